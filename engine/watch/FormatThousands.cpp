@@ -1,0 +1,26 @@
+#include "engine/watch/FormatThousands.h"
+
+#include <cstdio>
+
+namespace tarnel {
+
+std::size_t formatThousands(std::int64_t v, char* out) {
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v));
+    std::size_t k = 0;
+    for (int j = 0; j < n; ++j) {
+        out[k++] = digits[j];
+        if ((n - j - 1) % 3 == 0 && j != n - 1 && digits[j] != '-') {
+            out[k++] = ',';
+        }
+    }
+    out[k] = '\0';
+    return k;
+}
+
+std::string formatThousands(std::int64_t v) {
+    char text[32];
+    return std::string(text, formatThousands(v, text));
+}
+
+}  // namespace tarnel

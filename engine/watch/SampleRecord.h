@@ -1,0 +1,39 @@
+// The entry one watch cycle adds to the history: a plain value, copied whole.
+#pragma once
+
+#include <cstdint>
+
+namespace tarnel {
+
+struct SampleRecord {
+    std::int64_t time = 0;  // seconds since 1970-01-01 00:00 UTC
+    std::int32_t cpuKernel = 0;  // percent, 0..100
+    std::int32_t cpuUser = 0;
+    double cpuKernelSeconds = 0;
+    double cpuUserSeconds = 0;
+    double perfCpu = 0;
+    double perfCpuKernel = 0;
+    double perfDiskRead = 0;
+    double perfDiskWrite = 0;
+    double perfDiskActive = 0;
+    double perfPhysMem = 0;
+    double perfPageFile = 0;
+    double perfPagesIn = 0;
+    double perfPagesOut = 0;
+    std::int64_t memUsage = 0;
+    std::int64_t memPeak = 0;
+    std::int64_t memDeltaUsage = 0;
+    std::int64_t memDeltaPeak = 0;
+    std::int64_t pageFileUsage = 0;
+    std::int64_t pageFilePeak = 0;
+    std::int64_t pageFileDeltaUsage = 0;
+    std::int64_t pageFileDeltaPeak = 0;
+    std::int64_t ioRead = 0;
+    std::int64_t ioWrite = 0;
+    std::int64_t ioOther = 0;
+    std::int64_t ioDeltaRead = 0;
+    std::int64_t ioDeltaWrite = 0;
+    std::int64_t ioDeltaOther = 0;
+};
+
+}  // namespace tarnel

@@ -1,0 +1,77 @@
+// The services the program needs from the operating system, under the names its design uses.
+// One object is created at start-up and handed to its users; tests hand the scripted one instead.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ProcessHandle.h"
+#include "platform/Records.h"
+
+namespace tarnel {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Processes. Every query answers false (or 0) for a handle that does not open the process.
+    // Fills at most cb / 4 identifiers, ascending; *cbReturned is the bytes filled.
+    virtual bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) = 0;
+    // An empty handle when the process does not exist or may not be opened with these rights.
+    virtual ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) = 0;
+    // The first module is the executable; *cbNeeded is 8 per module (0 for a process without one).
+    virtual bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
+                                    std::uint32_t* cbNeeded) = 0;
+    // Zero-terminated text cut to fit size; returns the characters copied, 0 on failure.
+    virtual std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
+                                             std::uint32_t size) = 0;
+    virtual std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
+                                               std::uint32_t size) = 0;
+    virtual bool GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
+                                 FILETIME* kernel, FILETIME* user) = 0;
+    virtual bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) = 0;
+    virtual bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
+                                      std::uint32_t cb) = 0;
+    virtual bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) = 0;
+    // Called by a handle when it goes out of scope.
+    virtual void CloseHandle(const ProcessHandle::State& state) = 0;
+
+    // Machine.
+    virtual void GetSystemInfo(SYSTEM_INFO* info) = 0;
+    virtual bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) = 0;
+    virtual void GlobalMemoryStatus(MEMORYSTATUS* status) = 0;
+    virtual bool GetVersionExA(OSVERSIONINFOA* info) = 0;
+    // *size: the buffer's size in, the name's length out.
+    virtual bool GetComputerNameA(char* buffer, std::uint32_t* size) = 0;
+    virtual std::uint32_t timeGetTime() = 0;
+    virtual void Sleep(std::uint32_t ms) = 0;
+    // The processor identification's answer on the time-stamp counter, and the counter itself.
+    virtual bool hasTimeStampCounter() = 0;
+    virtual std::uint64_t readTimeStampCounter() = 0;
+    virtual std::uint32_t GetACP() = 0;
+    virtual std::uint32_t GetSystemDefaultLCID() = 0;
+
+    // Registry (read-only).
+    virtual LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) = 0;
+    // *cb: the buffer's size in, the value's size out.
+    virtual LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
+                                  std::uint8_t* data, std::uint32_t* cb) = 0;
+    virtual LONG RegCloseKey(HKEY key) = 0;
+
+    // Performance counters: a real-time query whose rates and percentages come from its last two
+    // collections.
+    virtual PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) = 0;
+    virtual PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path,
+                                      PDH_HCOUNTER* counter) = 0;
+    virtual PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) = 0;
+    virtual PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) = 0;
+    virtual PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) = 0;
+    virtual PDH_STATUS PdhCloseQuery(PDH_HQUERY query) = 0;
+};
+
+inline void ProcessHandle::close() {
+    if (owner_ != nullptr) {
+        std::exchange(owner_, nullptr)->CloseHandle(state_);
+    }
+}
+
+}  // namespace tarnel

@@ -1,0 +1,140 @@
+// A deterministic platform for tests: processes, counters, clocks and machine figures are whatever
+// the test scripts, and every call is counted where a test needs to see it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace tarnel {
+
+class ScriptedPlatform : public Platform {
+public:
+    struct Process {
+        std::uint32_t pid = 0;
+        std::string modulePath;  // empty: the process has no module
+        bool openable = true;    // false: every open is refused
+        bool terminateFails = false;
+        std::uint64_t kernelTime = 0;  // 100-ns units
+        std::uint64_t userTime = 0;
+        IO_COUNTERS io;
+        PROCESS_MEMORY_COUNTERS memory;
+        // At or above 0: the process ends once this many more opens have succeeded.
+        int opensBeforeExit = -1;
+        // Runs at each successful open, before the query made through it: scripts readings
+        // call by call.
+        std::function<void(Process&)> onOpen;
+        std::uint64_t opens = 0;  // successful opens so far
+        std::uint64_t identity = 0;
+    };
+
+    ScriptedPlatform();
+    ~ScriptedPlatform() override;
+
+    // A new process; one already holding the identifier ends and this one takes its place.
+    Process& addProcess(std::uint32_t pid, std::string modulePath);
+    void removeProcess(std::uint32_t pid);
+    Process* findProcess(std::uint32_t pid);
+    const std::vector<std::uint32_t>& terminated() const { return terminated_; }
+    int openHandles() const { return openHandles_; }
+
+    // Counter paths the query accepts; collection n (from 1) reads values[n-1], the last repeats.
+    void setCounter(const std::string& path, std::vector<double> values);
+    bool failOpenQuery = false;
+    bool failCollect = false;
+    int countersAdded() const { return countersAdded_; }
+    int countersRemoved() const { return countersRemoved_; }
+    int queriesClosed() const { return queriesClosed_; }
+    int collections() const { return collections_; }
+
+    // Clocks: advance moves the tick count and the time-stamp counter together; Sleep advances.
+    void advance(std::uint32_t ms);
+    std::uint32_t tickMs = 100000;
+    std::uint64_t tsc = 1000000;
+    std::uint64_t tscPerMs = 2400000;  // 2.4 GHz
+    bool tscPresent = true;
+    std::uint32_t sleptMs = 0;
+
+    // Machine figures.
+    std::uint32_t processors = 4;
+    MEMORYSTATUSEX memoryEx;
+    bool memoryExFails = false;
+    MEMORYSTATUS memory;
+    OSVERSIONINFOA version;
+    std::string computerName = "SCRIPTED";
+    bool computerNameFails = false;
+    std::uint32_t codePage = 1252;
+    std::uint32_t locale = 0x409;
+    // Registry values by "key path\value name", as the key path is opened (root omitted).
+    std::map<std::string, std::uint32_t> registryNumbers;
+    std::map<std::string, std::string> registryTexts;
+
+    bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) override;
+    ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) override;
+    bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
+                            std::uint32_t* cbNeeded) override;
+    std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
+                                     std::uint32_t size) override;
+    std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
+                                       std::uint32_t size) override;
+    bool GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
+                         FILETIME* kernel, FILETIME* user) override;
+    bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) override;
+    bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
+                              std::uint32_t cb) override;
+    bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) override;
+    void CloseHandle(const ProcessHandle::State& state) override;
+
+    void GetSystemInfo(SYSTEM_INFO* info) override;
+    bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) override;
+    void GlobalMemoryStatus(MEMORYSTATUS* status) override;
+    bool GetVersionExA(OSVERSIONINFOA* info) override;
+    bool GetComputerNameA(char* buffer, std::uint32_t* size) override;
+    std::uint32_t timeGetTime() override;
+    void Sleep(std::uint32_t ms) override;
+    bool hasTimeStampCounter() override;
+    std::uint64_t readTimeStampCounter() override;
+    std::uint32_t GetACP() override;
+    std::uint32_t GetSystemDefaultLCID() override;
+
+    LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) override;
+    LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
+                          std::uint8_t* data, std::uint32_t* cb) override;
+    LONG RegCloseKey(HKEY key) override;
+
+    PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) override;
+    PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path,
+                              PDH_HCOUNTER* counter) override;
+    PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) override;
+    PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) override;
+    PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) override;
+    PDH_STATUS PdhCloseQuery(PDH_HQUERY query) override;
+
+private:
+    // The process a handle opened, or null when it has ended since.
+    Process* live(const ProcessHandle& h);
+
+    std::map<std::uint32_t, std::unique_ptr<Process>> processes_;
+    std::vector<std::uint32_t> terminated_;
+    std::uint64_t nextIdentity_ = 1;
+    int openHandles_ = 0;
+
+    std::map<std::string, std::vector<double>> counterScripts_;
+    std::map<PDH_HCOUNTER, std::string> counters_;
+    PDH_HCOUNTER nextCounter_ = 1;
+    bool queryOpen_ = false;
+    int collections_ = 0;
+    int countersAdded_ = 0;
+    int countersRemoved_ = 0;
+    int queriesClosed_ = 0;
+
+    std::map<HKEY, std::string> openKeys_;
+    HKEY nextKey_ = 1;
+};
+
+}  // namespace tarnel
