@@ -1,0 +1,37 @@
+// Budgets checked after every benchmark of a binary has run: each gives one line
+// "<name>: <figure> <unit> (budget <budget>) ok|over", and the binary fails when any is over.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace tarnel::bench {
+
+class Results {
+public:
+    // Mean real time of one iteration of a benchmark run in this binary; NaN when it did not run.
+    double nsPerIteration(const std::string& benchmark) const;
+    // A user counter of that benchmark as reported; NaN when absent.
+    double counter(const std::string& benchmark, const std::string& name) const;
+
+    void record(const std::string& benchmark, double ns, std::map<std::string, double> counters);
+
+private:
+    struct Run {
+        double ns = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Run> runs_;
+};
+
+struct Budget {
+    std::string name;
+    std::string unit;
+    double limit = 0;  // the figure may be at most this
+    std::function<double(const Results&)> figure;
+};
+
+bool registerBudget(Budget budget);
+
+}  // namespace tarnel::bench
