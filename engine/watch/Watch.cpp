@@ -1,0 +1,142 @@
+#include "engine/watch/Watch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/watch/FindProcessByFile.h"
+#include "engine/watch/ScaleText.h"
+#include "engine/watch/WatchControls.h"
+#include "engine/watch/WatchTexts.h"
+
+namespace tarnel {
+namespace {
+
+constexpr std::uint32_t kFirstSearchMs = 100;
+
+}  // namespace
+
+Watch::Watch(Platform& platform, WatchView& view, SampleHistory& history)
+    : platform_(platform), view_(view), history_(history) {}
+
+void Watch::start() {
+    const std::string path = view_.filePathText();
+    const std::size_t kept = std::min(path.size(), target_.filePath.size() - 1);
+    std::copy_n(path.data(), kept, target_.filePath.data());
+    target_.filePath[kept] = '\0';
+    state_.cycleMs = view_.cyclePosition();
+
+    if (target_.mode == WatchMode::Process) {
+        const auto pid = view_.selectedRowPid();
+        if (!pid) {
+            target_.processId = -1;
+            view_.messageBox("Process Not Selected.");
+            return;
+        }
+        target_.processId = *pid;
+        view_.setTimer(controls::kWatchTimer, static_cast<std::uint32_t>(state_.cycleMs));
+    } else {
+        if (kept == 0) {
+            view_.messageBox("File Not Found.");
+            return;
+        }
+        target_.processId = -1;
+        view_.setTimer(controls::kWatchTimer, kFirstSearchMs);
+    }
+    showRunning(true);
+    state_.running = true;
+    history_.reset();
+    resetGraph();
+    state_.firstPending = true;
+}
+
+void Watch::stop() {
+    showRunning(false);
+    state_.running = false;
+    target_.processId = -1;
+    state_.firstPending = false;
+    view_.killTimer(controls::kWatchTimer);
+}
+
+void Watch::tick() {
+    // A stray timer message after the watch ended must not search or re-arm the timer.
+    if (!state_.running) {
+        return;
+    }
+    if (target_.processId == -1) {
+        target_.processId = findProcessByFile(platform_, target_.filePath.data());
+        view_.setTimer(controls::kWatchTimer, static_cast<std::uint32_t>(state_.cycleMs));
+        if (target_.processId == -1) {
+            return;
+        }
+    }
+    view_.setControlText(controls::kPid, pidText(target_.processId).view());
+
+    if (!readProcessSample(platform_, static_cast<std::uint32_t>(target_.processId), target_.module,
+                           reading_)) {
+        if (target_.mode == WatchMode::Process) {
+            showRunning(false);
+            state_.running = false;
+            view_.killTimer(controls::kWatchTimer);
+        }
+        target_.processId = -1;
+        state_.firstPending = true;
+        return;
+    }
+    const PreviousTimes times{reading_.kernelTime, reading_.userTime};
+    if (state_.firstPending) {
+        state_.baseline = reading_;
+        state_.previous = times;
+        state_.startTick = platform_.timeGetTime();
+        state_.firstPending = false;
+        return;
+    }
+
+    view_.setControlText(controls::kModulePath, target_.module.path.data());
+    view_.setControlText(
+        controls::kElapsed,
+        elapsedText(elapsedSeconds(platform_.timeGetTime(), state_.startTick)).view());
+    const SampleRecord record =
+        buildSampleRecord(reading_, state_.baseline, state_.previous, state_.cycleMs,
+                          view_.processorCount(), view_.latestMachine(), view_.calendarTime());
+    showAndAppend(record);
+    state_.previous = times;
+    const std::int32_t p = history_.position();
+    view_.graphAddPoint(p == 0 ? SampleHistory::kCapacity - 1 : p - 1, history_.wrapped());
+}
+
+void Watch::showRunning(bool running) {
+    view_.setControlText(controls::kStartStop, running ? "Stop" : "Start");
+    view_.enableControl(controls::kSave, !running);
+    view_.enableControl(controls::kCycleUpDown, !running);
+    view_.enableControl(controls::kCycleEdit, !running);
+}
+
+// After a reset the graph's top must be the reset ceiling of the shown quantity, or a scale
+// raised by the last watch would stay under a label that no longer matches it.
+void Watch::resetGraph() {
+    const GraphQuantity q = view_.graphQuantity();
+    if (const auto group = ceilingGroupOf(q)) {
+        const double top = history_.ceilings()[*group];
+        view_.graphSetRange(top);
+        view_.setControlText(controls::kScaleText,
+                             scaleText(q, top, ScaleTextWriter::Append).view());
+    }
+    view_.graphClear();
+    view_.graphRedraw(0, false);
+}
+
+void Watch::showAndAppend(const SampleRecord& record) {
+    for (const ControlText& t : processValueTexts(record)) {
+        view_.setControlText(t.controlId, t.text.view());
+    }
+    const AppendResult appended = history_.append(record, view_.graphQuantity());
+    if (appended.ceilingRaised) {
+        view_.graphSetRange(appended.ceiling);
+        view_.graphRedraw(appended.redrawNewest, appended.redrawWrapped);
+    }
+    if (!appended.scaleText.empty()) {
+        view_.setControlText(controls::kScaleText, appended.scaleText.view());
+    }
+}
+
+}  // namespace tarnel

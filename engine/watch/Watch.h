@@ -1,0 +1,69 @@
+// The watch of one target process: Start, Stop and the tick of timer 101.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/watch/CycleSetting.h"
+#include "engine/watch/ProcessReading.h"
+#include "engine/watch/ProcessSample.h"
+#include "engine/watch/SampleHistory.h"
+#include "engine/watch/UsageArithmetic.h"
+#include "engine/watch/WatchView.h"
+#include "platform/Platform.h"
+
+namespace tarnel {
+
+enum class WatchMode { File, Process };
+
+struct WatchTarget {
+    // The radio button chosen last; read at Start and again when the target ends.
+    WatchMode mode = WatchMode::Process;
+    std::int32_t processId = -1;       // -1 while none is known
+    std::array<char, 260> filePath{};  // edit 1000 as taken at Start, up to 259 characters
+    ModuleNames module;                // read at every cycle; the path is what the log names
+};
+
+struct WatchState {
+    bool running = false;
+    bool firstPending = false;  // the next successful reading becomes the baseline
+    std::int64_t cycleMs = kCycleDefaultMs;
+    ProcessSample baseline;
+    PreviousTimes previous;       // times of the last cycle that was read
+    std::uint32_t startTick = 0;  // timeGetTime when the baseline was taken
+};
+
+class Watch {
+  public:
+    // The history belongs to the owner, who also saves and re-graphs it.
+    Watch(Platform& platform, WatchView& view, SampleHistory& history);
+
+    // The radio buttons' handlers; a running watch reads the mode when its target ends.
+    void setMode(WatchMode mode) { target_.mode = mode; }
+    // Button 1005 while not running. Refused, with a message, without a selected row in Process
+    // mode or with an empty path in File mode.
+    void start();
+    // Button 1005 while running. The history stays, to be saved and graphed.
+    void stop();
+    // Timer 101. A Process-mode watch ends with its target; a File-mode one searches again.
+    void tick();
+
+    const WatchTarget& target() const { return target_; }
+    const WatchState& state() const { return state_; }
+
+  private:
+    // Caption of button 1005 and the controls that change only between watches.
+    void showRunning(bool running);
+    void resetGraph();
+    void showAndAppend(const SampleRecord& record);
+
+    Platform& platform_;
+    WatchView& view_;
+    SampleHistory& history_;
+    WatchTarget target_;
+    WatchState state_;
+    // The latest reading; a query that fails keeps its last successful values.
+    ProcessSample reading_;
+};
+
+}  // namespace tarnel

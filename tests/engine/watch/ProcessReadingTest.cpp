@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/watch/FindProcessByFile.h"
+#include "engine/watch/ProcessReading.h"
+#include "platform/scripted/ScriptedPlatform.h"
+
+namespace tarnel {
+namespace {
+
+class ProcessReadingTest : public ::testing::Test {
+  protected:
+    ProcessReadingTest() {
+        ScriptedPlatform::Process& p = platform.addProcess(42, "/usr/bin/Editor");
+        p.kernelTime = 1000;
+        p.userTime = 2000;
+        p.io.ReadTransferCount = 10;
+        p.io.WriteTransferCount = 20;
+        p.io.OtherTransferCount = 30;
+        p.io.ReadOperationCount = 99;
+        p.memory.WorkingSetSize = 100;
+        p.memory.PeakWorkingSetSize = 200;
+        p.memory.PagefileUsage = 300;
+        p.memory.PeakPagefileUsage = 400;
+    }
+
+    ScriptedPlatform::Process& process() { return *platform.findProcess(42); }
+    std::string baseName() const { return names.baseName.data(); }
+    std::string path() const { return names.path.data(); }
+
+    ScriptedPlatform platform;
+    ModuleNames names;
+    ProcessSample sample;
+};
+
+TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughFourHandles) {
+    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    EXPECT_EQ(baseName(), "Editor");
+    EXPECT_EQ(path(), "/usr/bin/Editor");
+    EXPECT_EQ(sample.kernelTime, 1000);
+    EXPECT_EQ(sample.userTime, 2000);
+    EXPECT_EQ(sample.readBytes, 10);
+    EXPECT_EQ(sample.writeBytes, 20);
+    EXPECT_EQ(sample.otherBytes, 30);
+    EXPECT_EQ(sample.workingSet, 100);
+    EXPECT_EQ(sample.peakWorkingSet, 200);
+    EXPECT_EQ(sample.pagefileUsage, 300);
+    EXPECT_EQ(sample.peakPagefileUsage, 400);
+    EXPECT_EQ(process().opens, 4u);
+    EXPECT_EQ(platform.openHandles(), 0);
+}
+
+TEST_F(ProcessReadingTest, ATimeNegativeAsSignedReadsAsZero) {
+    process().kernelTime = 0x8000000000000000ULL;
+    process().userTime = 0xFFFFFFFFFFFFFFFFULL;
+    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    EXPECT_EQ(sample.kernelTime, 0);
+    EXPECT_EQ(sample.userTime, 0);
+}
+
+TEST_F(ProcessReadingTest, EachHandleIsClosedBeforeTheNextOpens) {
+    int openAtOpen = -1;
+    process().onOpen = [&](ScriptedPlatform::Process&) {
+        openAtOpen = std::max(openAtOpen, platform.openHandles());
+    };
+    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    EXPECT_EQ(openAtOpen, 1);  // counted after this open: none left from before
+}
+
+TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingAfterTheNames) {
+    const struct {
+        const char* name;
+        void (*end)(ScriptedPlatform&);
+    } cases[] = {
+        {"ended", [](ScriptedPlatform& p) { p.removeProcess(42); }},
+        {"refuses the open", [](ScriptedPlatform& p) { p.findProcess(42)->openable = false; }},
+        {"has no module", [](ScriptedPlatform& p) { p.addProcess(42, "").kernelTime = 5; }},
+    };
+    for (const auto& c : cases) {
+        platform.addProcess(42, "/usr/bin/Editor").kernelTime = 7777;
+        ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+        c.end(platform);
+        EXPECT_FALSE(readProcessSample(platform, 42, names, sample)) << c.name;
+        EXPECT_EQ(baseName(), "") << c.name;
+        // The path still names the process that was watched, for the log.
+        EXPECT_EQ(path(), "/usr/bin/Editor") << c.name;
+        EXPECT_EQ(sample.kernelTime, 7777) << c.name;
+        EXPECT_EQ(platform.openHandles(), 0) << c.name;
+    }
+}
+
+TEST_F(ProcessReadingTest, AQueryThatCannotOpenKeepsTheLastSuccessfulValues) {
+    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    const struct {
+        int opensBeforeExit;  // the process ends after this many opens of the next reading
+        bool timesNew, ioNew, memoryNew;
+    } cases[] = {
+        {1, false, false, false},  // after the names
+        {2, true, false, false},
+        {3, true, true, false},  // the memory alone fails
+    };
+    std::int64_t value = 1;
+    for (const auto& c : cases) {
+        ScriptedPlatform::Process& p = platform.addProcess(42, "/usr/bin/Editor");
+        ++value;
+        const ProcessSample before = sample;
+        p.kernelTime = p.userTime = static_cast<std::uint64_t>(value);
+        p.io.ReadTransferCount = p.io.WriteTransferCount = p.io.OtherTransferCount =
+            static_cast<std::uint64_t>(value);
+        p.memory.WorkingSetSize = p.memory.PeakWorkingSetSize = p.memory.PagefileUsage =
+            p.memory.PeakPagefileUsage = static_cast<std::uint64_t>(value);
+        p.opensBeforeExit = c.opensBeforeExit;
+
+        EXPECT_TRUE(readProcessSample(platform, 42, names, sample)) << c.opensBeforeExit;
+        EXPECT_EQ(sample.kernelTime, c.timesNew ? value : before.kernelTime) << c.opensBeforeExit;
+        EXPECT_EQ(sample.userTime, c.timesNew ? value : before.userTime) << c.opensBeforeExit;
+        EXPECT_EQ(sample.readBytes, c.ioNew ? value : before.readBytes) << c.opensBeforeExit;
+        EXPECT_EQ(sample.otherBytes, c.ioNew ? value : before.otherBytes) << c.opensBeforeExit;
+        EXPECT_EQ(sample.workingSet, c.memoryNew ? value : before.workingSet) << c.opensBeforeExit;
+        EXPECT_EQ(sample.peakPagefileUsage, c.memoryNew ? value : before.peakPagefileUsage)
+            << c.opensBeforeExit;
+        EXPECT_EQ(platform.openHandles(), 0);
+    }
+}
+
+class FindProcessByFileTest : public ::testing::Test {
+  protected:
+    ScriptedPlatform platform;
+};
+
+TEST_F(FindProcessByFileTest, MatchesTheFullPathIgnoringAsciiCaseOnly) {
+    platform.addProcess(10, "/opt/Tools/Build.exe");
+    const struct {
+        const char* path;
+        std::int32_t pid;
+    } cases[] = {
+        {"/opt/Tools/Build.exe", 10},
+        {"/OPT/tools/build.EXE", 10},
+        {"/opt/Tools/../Tools/Build.exe", -1},
+        {"/opt/Tools/Build.ex", -1},
+        {"/opt/Tools/Build.exe ", -1},
+        {"Build.exe", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findProcessByFile(platform, c.path), c.pid) << c.path;
+    }
+    EXPECT_EQ(platform.openHandles(), 0);
+}
+
+TEST_F(FindProcessByFileTest, NonAsciiLettersMustMatchExactly) {
+    platform.addProcess(10, "/opt/\xC3\x84pfel");  // U+00C4 in UTF-8
+    EXPECT_EQ(findProcessByFile(platform, "/opt/\xC3\x84PFEL"), 10);
+    EXPECT_EQ(findProcessByFile(platform, "/opt/\xC3\xA4pfel"), -1);  // U+00E4
+}
+
+TEST_F(FindProcessByFileTest, TheFirstInTheSystemsOrderThatCanBeOpenedWins) {
+    platform.addProcess(5, "/bin/other");
+    platform.addProcess(7, "/bin/app").openable = false;
+    platform.addProcess(8, "");  // no module
+    platform.addProcess(20, "/bin/app");
+    platform.addProcess(30, "/bin/APP");
+    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), 20);
+    EXPECT_EQ(findProcessByFile(platform, ""), -1);
+}
+
+// Lists its modules but cannot tell their path.
+class PathlessPlatform : public ScriptedPlatform {
+  public:
+    std::uint32_t GetModuleFileNameExA(const ProcessHandle&, HMODULE, char*,
+                                       std::uint32_t) override {
+        return 0;
+    }
+};
+
+TEST(FindProcessByFile, APathThatCannotBeReadMatchesNothing) {
+    PathlessPlatform platform;
+    platform.addProcess(10, "/bin/app");
+    EXPECT_EQ(findProcessByFile(platform, ""), -1);
+    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), -1);
+}
+
+TEST_F(FindProcessByFileTest, SearchesAtMostAThousandProcesses) {
+    for (std::uint32_t pid = 1; pid <= 1000; ++pid) {
+        platform.addProcess(pid, "/bin/sh");
+    }
+    platform.addProcess(1001, "/bin/app");
+    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), -1);
+    EXPECT_EQ(findProcessByFile(platform, "/bin/sh"), 1);
+    platform.removeProcess(1);
+    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), 1001);
+}
+
+}  // namespace
+}  // namespace tarnel

@@ -1,0 +1,74 @@
+// A watch view that answers from its fields and records every output as one line of text.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/watch/WatchTexts.h"
+#include "engine/watch/WatchView.h"
+
+namespace tarnel {
+
+class RecordingWatchView : public WatchView {
+  public:
+    std::string filePath;
+    std::optional<std::int32_t> selectedPid;
+    std::int32_t cycle = 1000;
+    GraphQuantity quantity = GraphQuantity::Cpu;
+    PerfSnapshot machine;
+    std::uint32_t processors = 4;
+    std::int64_t now = 1700000000;
+
+    // The outputs since the last call.
+    std::vector<std::string> take() { return std::exchange(events_, {}); }
+
+    void setControlText(int controlId, std::string_view text) override {
+        add("text " + std::to_string(controlId) + " " + std::string(text));
+    }
+    void enableControl(int controlId, bool enabled) override {
+        add("enable " + std::to_string(controlId) + " " + (enabled ? "1" : "0"));
+    }
+    void setTimer(int timerId, std::uint32_t periodMs) override {
+        add("timer " + std::to_string(timerId) + " " + std::to_string(periodMs));
+    }
+    void killTimer(int timerId) override { add("kill " + std::to_string(timerId)); }
+    void messageBox(std::string_view text) override { add("box " + std::string(text)); }
+    void graphClear() override { add("clear"); }
+    void graphSetRange(double top) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "range %.0f", top);
+        add(text);
+    }
+    void graphRedraw(std::int32_t newest, bool wrapped) override {
+        add("redraw " + std::to_string(newest) + " " + (wrapped ? "1" : "0"));
+    }
+    void graphAddPoint(std::int32_t newest, bool wrapped) override {
+        add("point " + std::to_string(newest) + " " + (wrapped ? "1" : "0"));
+    }
+
+    std::string filePathText() override { return filePath; }
+    std::optional<std::int32_t> selectedRowPid() override { return selectedPid; }
+    std::int32_t cyclePosition() override { return cycle; }
+    GraphQuantity graphQuantity() override { return quantity; }
+    const PerfSnapshot& latestMachine() override { return machine; }
+    std::uint32_t processorCount() override { return processors; }
+    std::int64_t calendarTime() override { return now; }
+
+  private:
+    void add(std::string event) { events_.push_back(std::move(event)); }
+    std::vector<std::string> events_;
+};
+
+// The events that show a record's process values.
+inline std::vector<std::string> processValueEvents(const SampleRecord& r) {
+    std::vector<std::string> events;
+    for (const ControlText& t : processValueTexts(r)) {
+        events.push_back("text " + std::to_string(t.controlId) + " " + std::string(t.text.view()));
+    }
+    return events;
+}
+
+}  // namespace tarnel
