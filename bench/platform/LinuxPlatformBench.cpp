@@ -1,0 +1,175 @@
+// The Linux platform's per-tick costs: a watched process's reading against the same files read
+// directly, and one collection of the program's counters.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "bench/BenchBudget.h"
+#include "platform/linux/LinuxPlatform.h"
+
+namespace tarnel {
+namespace {
+
+constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+
+// A process to watch: a child that waits until it is killed.
+class Sleeper {
+  public:
+    Sleeper() : pid_(fork()) {
+        if (pid_ == 0) {
+            pause();
+            _exit(0);
+        }
+    }
+    ~Sleeper() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Sleeper(const Sleeper&) = delete;
+    Sleeper& operator=(const Sleeper&) = delete;
+    std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
+
+  private:
+    pid_t pid_;
+};
+
+const Sleeper& sleeper() {
+    static const Sleeper s;
+    return s;
+}
+
+// The four handle-per-query reads of one watch tick.
+void BM_ProcessTick(benchmark::State& state) {
+    LinuxPlatform platform;
+    const std::uint32_t pid = sleeper().pid();
+    for (auto _ : state) {
+        bool ok = true;
+        {
+            const ProcessHandle h = platform.OpenProcess(kRead, pid);
+            HMODULE modules[1000];
+            std::uint32_t needed = 0;
+            char base[256];
+            char full[256];
+            ok = ok && platform.EnumProcessModules(h, modules, sizeof(modules), &needed) &&
+                 needed >= 8 &&
+                 platform.GetModuleBaseNameA(h, modules[0], base, sizeof(base)) > 0 &&
+                 platform.GetModuleFileNameExA(h, modules[0], full, sizeof(full)) > 0;
+            benchmark::DoNotOptimize(base);
+            benchmark::DoNotOptimize(full);
+        }
+        {
+            FILETIME t[4];
+            ok = ok && platform.GetProcessTimes(platform.OpenProcess(kRead, pid), &t[0], &t[1],
+                                                &t[2], &t[3]);
+            benchmark::DoNotOptimize(t);
+        }
+        {
+            IO_COUNTERS io;
+            ok = ok && platform.GetProcessIoCounters(platform.OpenProcess(kRead, pid), &io);
+            benchmark::DoNotOptimize(io);
+        }
+        {
+            PROCESS_MEMORY_COUNTERS memory;
+            ok = ok && platform.GetProcessMemoryInfo(platform.OpenProcess(kRead, pid), &memory,
+                                                     sizeof(memory));
+            benchmark::DoNotOptimize(memory);
+        }
+        if (!ok) {
+            state.SkipWithError("a query failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProcessTick);
+
+// The floor: the same process's stat, status and io files and exe link, read directly.
+void BM_ProcessTickFloor(benchmark::State& state) {
+    const std::string dir = "/proc/" + std::to_string(sleeper().pid()) + "/";
+    const std::string files[] = {dir + "stat", dir + "status", dir + "io"};
+    const std::string exe = dir + "exe";
+    for (auto _ : state) {
+        char buffer[4096];
+        bool ok = true;
+        for (const std::string& file : files) {
+            const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ok = ok && fd >= 0 && read(fd, buffer, sizeof(buffer)) > 0;
+            close(fd);
+        }
+        char link[PATH_MAX];
+        ok = ok && readlink(exe.c_str(), link, sizeof(link)) > 0;
+        benchmark::DoNotOptimize(buffer);
+        benchmark::DoNotOptimize(link);
+        if (!ok) {
+            state.SkipWithError("a direct read failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProcessTickFloor);
+
+// One machine refresh's collection and reads of every counter the program adds.
+void BM_CounterCollection(benchmark::State& state) {
+    LinuxPlatform platform;
+    char host[HOST_NAME_MAX + 1];
+    std::uint32_t size = sizeof(host);
+    PDH_HQUERY query = 0;
+    if (!platform.GetComputerNameA(host, &size) || platform.PdhOpenQueryA(&query) != 0) {
+        state.SkipWithError("no query");
+        return;
+    }
+    const char* const counters[] = {
+        "PhysicalDisk(_Total)\\% Idle Time",
+        "PhysicalDisk(_Total)\\Disk Read Bytes/sec",
+        "PhysicalDisk(_Total)\\Disk Write Bytes/sec",
+        "Processor(_Total)\\% Processor Time",
+        "Processor(_Total)\\% Privileged Time",
+        "Memory\\Pages Input/sec",
+        "Memory\\Pages Output/sec",
+        "Processor Information(_Total)\\% Processor Utility",
+        "Processor Information(_Total)\\% Privileged Utility",
+        "Processor Information(_Total)\\% Processor Time",
+        "Processor Information(_Total)\\% Privileged Time",
+        "Processor Information(_Total)\\Processor Frequency",
+        "Processor Information(_Total)\\% Processor Performance",
+    };
+    PDH_HCOUNTER handles[std::size(counters)] = {};
+    for (std::size_t i = 0; i < std::size(counters); ++i) {
+        const std::string path = std::string("\\\\") + host + "\\" + counters[i];
+        platform.PdhAddCounterA(query, path.c_str(), &handles[i]);
+    }
+    platform.PdhCollectQueryData(query);
+    for (auto _ : state) {
+        if (platform.PdhCollectQueryData(query) != 0) {
+            state.SkipWithError("collection failed");
+            break;
+        }
+        for (PDH_HCOUNTER counter : handles) {
+            double value = 0;
+            if (counter != 0) {
+                platform.PdhGetFormattedCounterValue(counter, &value);
+            }
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    platform.PdhCloseQuery(query);
+}
+BENCHMARK(BM_CounterCollection);
+
+const bool kTickBudget = bench::registerBudget(
+    {"platform: process tick over direct reads", "ratio", 1.5, [](const bench::Results& r) {
+         return r.nsPerIteration("BM_ProcessTick") / r.nsPerIteration("BM_ProcessTickFloor");
+     }});
+const bool kCollectionBudget =
+    bench::registerBudget({"platform: counter collection", "us", 200, [](const bench::Results& r) {
+                               return r.nsPerIteration("BM_CounterCollection") / 1000;
+                           }});
+
+}  // namespace
+}  // namespace tarnel

@@ -1,0 +1,19 @@
+// Processor 0's nominal clock, for the registry's "~MHz" and the processor frequency counter.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/linux/ReadBuffer.h"
+
+namespace tarnel::linux_platform {
+
+struct NominalClock {
+    std::uint32_t mhz = 0;     // 0: not known
+    bool fromCpufreq = false;  // else from /proc/cpuinfo, whose figure cannot be compared with
+                               // cpufreq's current frequencies
+};
+
+// cpufreq's base frequency, else its maximum frequency, else /proc/cpuinfo's "cpu MHz".
+NominalClock readNominalClock(int procRootFd, int sysRootFd, ReadBuffer& buffer);
+
+}  // namespace tarnel::linux_platform

@@ -1,0 +1,94 @@
+// The platform on Linux: processes from /proc, machine figures from /proc and /sys, performance
+// counters and registry values from tables of our own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "platform/linux/CounterQuery.h"
+#include "platform/linux/MachineText.h"
+#include "platform/linux/PagefilePeaks.h"
+#include "platform/linux/ProcessSlots.h"
+#include "platform/linux/ReadBuffer.h"
+#include "platform/linux/RegistryTable.h"
+#include "platform/linux/UniqueFd.h"
+
+namespace tarnel {
+
+class LinuxPlatform : public Platform {
+  public:
+    // The roots are where procfs and sysfs are read; tests point them at trees of their own.
+    explicit LinuxPlatform(const std::string& procRoot = "/proc",
+                           const std::string& sysRoot = "/sys");
+    ~LinuxPlatform() override;
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) override;
+    ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) override;
+    bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
+                            std::uint32_t* cbNeeded) override;
+    std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
+                                     std::uint32_t size) override;
+    std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
+                                       std::uint32_t size) override;
+    bool GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
+                         FILETIME* kernel, FILETIME* user) override;
+    bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) override;
+    bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
+                              std::uint32_t cb) override;
+    bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) override;
+    void CloseHandle(const ProcessHandle::State& state) override;
+
+    void GetSystemInfo(SYSTEM_INFO* info) override;
+    bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) override;
+    void GlobalMemoryStatus(MEMORYSTATUS* status) override;
+    bool GetVersionExA(OSVERSIONINFOA* info) override;
+    bool GetComputerNameA(char* buffer, std::uint32_t* size) override;
+    std::uint32_t timeGetTime() override;
+    void Sleep(std::uint32_t ms) override;
+    bool hasTimeStampCounter() override;
+    std::uint64_t readTimeStampCounter() override;
+    std::uint32_t GetACP() override;
+    std::uint32_t GetSystemDefaultLCID() override;
+
+    LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) override;
+    LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* cb) override;
+    LONG RegCloseKey(HKEY key) override;
+
+    PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) override;
+    PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path, PDH_HCOUNTER* counter) override;
+    PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) override;
+    PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) override;
+    PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) override;
+    PDH_STATUS PdhCloseQuery(PDH_HQUERY query) override;
+
+  private:
+    // The slot of a handle that may query its process, or null.
+    linux_platform::ProcessSlots::Slot* slotOf(const ProcessHandle& h);
+    // The whole text of one of the process's files, read through its kept descriptor.
+    std::optional<std::string_view> readProcessFile(linux_platform::ProcessSlots::Slot& slot,
+                                                    linux_platform::ProcFile which);
+    // The main module's path now, or nullopt when there is none or the process is gone.
+    std::optional<std::string_view> modulePath(const ProcessHandle& h, HMODULE module,
+                                               std::span<char> buffer);
+    std::optional<linux_platform::MeminfoFields> readMeminfo();
+
+    linux_platform::UniqueFd procRoot_;
+    linux_platform::UniqueFd sysRoot_;
+    linux_platform::UniqueFd meminfo_;
+    linux_platform::ReadBuffer buffer_;
+    linux_platform::ProcessSlots slots_;
+    linux_platform::PagefilePeaks peaks_;
+    linux_platform::RegistryTable registry_;
+    linux_platform::CounterQueries counters_;
+    std::uint64_t ticksPerSecond_;
+    std::uint64_t bootTime100ns_;  // since 1601, the origin of FILETIME
+};
+
+}  // namespace tarnel
