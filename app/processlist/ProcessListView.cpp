@@ -1,0 +1,119 @@
+#include "app/processlist/ProcessListView.h"
+
+#include <wx/strconv.h>
+#include <wx/wupdlock.h>
+
+#include "app/processlist/ProcessSort.h"
+
+namespace tarnel {
+namespace {
+
+struct Column {
+    const char* title;
+    int width;  // pixels
+};
+
+constexpr std::array<Column, kProcessColumnCount> kColumns{{
+    {"Name", 160},
+    {"PID", 50},
+    {"CPU", 40},
+    {"Mem.Usage", 84},
+    {"Page.Usage", 84},
+    {"IO.Read", 84},
+    {"IO.Write", 84},
+}};
+
+// Module names are bytes; one that is not valid UTF-8 still shows, its stray bytes as escapes.
+wxString shown(const std::string& text) {
+    static const wxMBConvUTF8 utf8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL);
+    return wxString(text.data(), utf8, text.size());
+}
+
+}  // namespace
+
+ProcessListView::ProcessListView(wxListCtrl& list, Platform& platform)
+    : list_(list), platform_(platform) {
+    // Full-row selection is what a report view does here already.
+    list_.SetWindowStyleFlag(list_.GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
+    for (int c = 0; c < kProcessColumnCount; ++c) {
+        const Column& column = kColumns[static_cast<std::size_t>(c)];
+        // Numbers read right-aligned; the name stays left-aligned as in the native view.
+        list_.InsertColumn(c, column.title,
+                           c == kColumnName ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
+                           column.width);
+    }
+    list_.Bind(wxEVT_LIST_COL_CLICK, &ProcessListView::onColumnClick, this);
+}
+
+ProcessListView::~ProcessListView() {
+    list_.Unbind(wxEVT_LIST_COL_CLICK, &ProcessListView::onColumnClick, this);
+}
+
+void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
+    const std::vector<ProcessRow> rows = collectProcessRows(platform_, processorCount);
+    const wxWindowUpdateLocker frozen(&list_);
+    list_.DeleteAllItems();
+    rowCount_ = 0;
+    for (const ProcessRow& row : rows) {
+        const long item = list_.InsertItem(rowCount_, shown(row.cells[kColumnName]));
+        for (int c = kColumnPid; c < kProcessColumnCount; ++c) {
+            list_.SetItem(item, c, shown(row.cells[static_cast<std::size_t>(c)]));
+        }
+        rowPid_[static_cast<std::size_t>(rowCount_)] = row.pid;
+        ++rowCount_;
+    }
+    sortProcessList();
+}
+
+void ProcessListView::OnListColumnClick(int column) {
+    sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+    sortColumn_ = column;
+    sortProcessList();
+}
+
+void ProcessListView::onColumnClick(wxListEvent& event) {
+    OnListColumnClick(event.GetColumn());
+}
+
+int wxCALLBACK ProcessListView::compareRows(wxIntPtr a, wxIntPtr b, wxIntPtr self) {
+    const auto& view = *reinterpret_cast<const ProcessListView*>(self);
+    return compareProcessCells(view.sortColumn_, view.sortAscending_,
+                               view.sortTexts_[static_cast<std::size_t>(a)],
+                               view.sortTexts_[static_cast<std::size_t>(b)]);
+}
+
+void ProcessListView::sortProcessList() {
+    if (sortColumn_ == -1) {
+        return;
+    }
+    const long selected = selectedRow();
+    sortTexts_.clear();
+    for (long row = 0; row < rowCount_; ++row) {
+        list_.SetItemData(row, row);
+        sortTexts_.push_back(list_.GetItemText(row, sortColumn_).utf8_string());
+    }
+    list_.SortItems(&ProcessListView::compareRows, reinterpret_cast<wxIntPtr>(this));
+    for (long row = 0; row < rowCount_; ++row) {
+        // This list drops the selection when it sorts; the selected process keeps it.
+        if (selected != -1 && list_.GetItemData(row) == static_cast<wxUIntPtr>(selected)) {
+            list_.SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        }
+        rowPid_[static_cast<std::size_t>(row)] =
+            pidFromText(list_.GetItemText(row, kColumnPid).utf8_string());
+    }
+}
+
+std::uint32_t ProcessListView::rowPid(long row) const {
+    return row >= 0 && row < rowCount_ ? rowPid_[static_cast<std::size_t>(row)] : 0;
+}
+
+long ProcessListView::selectedRow() const {
+    return list_.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+wxString ProcessListView::rowText(long row, int column) const {
+    return list_.GetItemText(row, column);
+}
+
+}  // namespace tarnel

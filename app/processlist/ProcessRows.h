@@ -1,0 +1,39 @@
+// The process list's data: one row per running process that may be opened and names a module, in
+// the order in which the system reports the identifiers.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnel {
+
+class Platform;
+
+// At most this many identifiers take part in a List Update.
+inline constexpr std::size_t kMaxProcesses = 1000;
+
+enum ProcessColumn : int {
+    kColumnName,
+    kColumnPid,
+    kColumnCpu,
+    kColumnMemUsage,
+    kColumnPageUsage,
+    kColumnIoRead,
+    kColumnIoWrite,
+    kProcessColumnCount
+};
+
+struct ProcessRow {
+    std::uint32_t pid = 0;
+    std::array<std::string, kProcessColumnCount> cells;  // the texts shown, by column
+};
+
+// List Update's two passes. The first reads each process's processor time; the second reads it
+// again with the memory and input/output figures and gives the row, whose "CPU" is the time used
+// between the two readings in 10 ms per processor (processorCount 0 divides by nothing).
+std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t processorCount);
+
+}  // namespace tarnel

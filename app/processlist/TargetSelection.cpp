@@ -1,0 +1,64 @@
+#include "app/processlist/TargetSelection.h"
+
+#include <wx/filedlg.h>
+
+#include <utility>
+
+namespace tarnel {
+
+TargetSelection::TargetSelection(wxRadioButton& fileRadio, wxRadioButton& processRadio,
+                                 wxButton& selectButton, wxTextCtrl& pathEdit,
+                                 std::function<void(WatchMode)> setMode)
+    : fileRadio_(fileRadio),
+      processRadio_(processRadio),
+      selectButton_(selectButton),
+      pathEdit_(pathEdit),
+      setMode_(std::move(setMode)) {
+    processRadio_.SetValue(true);
+    OnModeProcess();
+    fileRadio_.Bind(wxEVT_RADIOBUTTON, &TargetSelection::onFileRadio, this);
+    processRadio_.Bind(wxEVT_RADIOBUTTON, &TargetSelection::onProcessRadio, this);
+    selectButton_.Bind(wxEVT_BUTTON, &TargetSelection::onSelect, this);
+}
+
+TargetSelection::~TargetSelection() {
+    fileRadio_.Unbind(wxEVT_RADIOBUTTON, &TargetSelection::onFileRadio, this);
+    processRadio_.Unbind(wxEVT_RADIOBUTTON, &TargetSelection::onProcessRadio, this);
+    selectButton_.Unbind(wxEVT_BUTTON, &TargetSelection::onSelect, this);
+}
+
+void TargetSelection::OnModeFile() {
+    setMode_(WatchMode::File);
+}
+
+void TargetSelection::OnModeProcess() {
+    setMode_(WatchMode::Process);
+}
+
+void TargetSelection::OnSelectFile() {
+    // Any file may be an executable here, so the filter shows every file, and the file need not
+    // exist; no parent of its own, so the toolkit puts it over the active window.
+    wxFileDialog dialog(nullptr, "Open", wxEmptyString, wxEmptyString, "All Files (*)|*",
+                        wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    const wxString path = dialog.GetPath();
+    if (!path.empty()) {
+        pathEdit_.SetValue(path);
+    }
+}
+
+void TargetSelection::onFileRadio(wxCommandEvent&) {
+    OnModeFile();
+}
+
+void TargetSelection::onProcessRadio(wxCommandEvent&) {
+    OnModeProcess();
+}
+
+void TargetSelection::onSelect(wxCommandEvent&) {
+    OnSelectFile();
+}
+
+}  // namespace tarnel

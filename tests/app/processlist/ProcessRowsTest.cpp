@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/processlist/ProcessRows.h"
+#include "platform/scripted/ScriptedPlatform.h"
+
+namespace tarnel {
+namespace {
+
+std::vector<std::uint32_t> pidsOf(const std::vector<ProcessRow>& rows) {
+    std::vector<std::uint32_t> pids;
+    for (const ProcessRow& row : rows) {
+        pids.push_back(row.pid);
+    }
+    return pids;
+}
+
+// Times that a process reads in the first pass, and from its third open (the second pass) on.
+void scriptTimes(ScriptedPlatform::Process& p, std::uint64_t kernel1, std::uint64_t user1,
+                 std::uint64_t kernel2, std::uint64_t user2) {
+    p.kernelTime = kernel1;
+    p.userTime = user1;
+    p.onOpen = [=](ScriptedPlatform::Process& self) {
+        if (self.opens == 3) {
+            self.kernelTime = kernel2;
+            self.userTime = user2;
+        }
+    };
+}
+
+TEST(CollectProcessRows, ListsOpenableNamedProcessesInSystemOrder) {
+    ScriptedPlatform platform;
+    platform.addProcess(0, "/sys/Idle");
+    platform.addProcess(4, "/sys/System");
+    platform.addProcess(7, "");  // no module: a kernel thread
+    platform.addProcess(9, "/usr/bin/locked").openable = false;
+    platform.addProcess(11, "/usr/bin/?broken");
+    platform.addProcess(12, "/usr/bin/zsh");
+    platform.addProcess(25, "/opt/app/Editor");
+    platform.addProcess(30, "/usr/bin/bash");
+
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4);
+
+    EXPECT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{12, 25, 30}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].cells[kColumnName], "zsh");
+    EXPECT_EQ(rows[1].cells[kColumnName], "Editor");
+    EXPECT_EQ(rows[2].cells[kColumnName], "bash");
+    EXPECT_EQ(platform.openHandles(), 0);
+}
+
+TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
+    ScriptedPlatform platform;
+    auto& p = platform.addProcess(4242, "/usr/lib/firefox/firefox-bin");
+    scriptTimes(p, 1'000'000, 2'000'000, 1'000'000, 2'000'000 + 12'345'000);
+    p.memory.WorkingSetSize = 12'345'678;
+    p.memory.PeakWorkingSetSize = 99'999'999;
+    p.memory.PagefileUsage = 5'000;
+    p.memory.PeakPagefileUsage = 9'999;
+    p.io.ReadTransferCount = 1'234'567'890;
+    p.io.WriteTransferCount = 7;
+    p.io.OtherTransferCount = 555;
+    p.io.ReadOperationCount = 3;
+
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4);
+
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 4242u);
+    const std::array<std::string, kProcessColumnCount> expected{
+        "firefox-bin", "4242", "30", "12,345,678", "9,999", "1,234,567,890", "7"};
+    EXPECT_EQ(rows[0].cells, expected);
+}
+
+TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
+    ScriptedPlatform platform;
+    auto& p = platform.addProcess(50, "/bin/gone");
+    p.userTime = 5'000'000;
+    p.memory.WorkingSetSize = 4096;
+    p.io.ReadTransferCount = 10;
+    p.opensBeforeExit = 3;  // two opens in the first pass, the name's in the second
+
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+
+    ASSERT_EQ(rows.size(), 1u);
+    const std::array<std::string, kProcessColumnCount> expected{"gone", "50", "0", "0",
+                                                                "0",    "0",  "0"};
+    EXPECT_EQ(rows[0].cells, expected);
+}
+
+// CPU: the time between the two passes' readings, in 10 ms per processor.
+TEST(CollectProcessRows, CpuIsTheTimeBetweenThePassesPerProcessor) {
+    const std::uint64_t negative = static_cast<std::uint64_t>(-5);
+    const struct {
+        const char* what;
+        std::uint32_t processors;
+        std::uint64_t kernel1, user1, kernel2, user2;
+        const char* cpu;
+    } cases[] = {
+        {"divided by the processors, truncated", 4, 1'000'000, 2'000'000, 1'000'000, 14'345'000,
+         "30"},
+        {"no processor count divides by nothing", 0, 1'000'000, 2'000'000, 1'000'000, 14'345'000,
+         "123"},
+        {"grouped in thousands", 1, 0, 0, 0, 123'456'700'000, "1,234,567"},
+        {"a negative time counts as 0", 1, 0, 1'000'000, negative, 1'200'000, "2"},
+        {"a second reading below the first is no time", 1, 5'000'000, 0, 1'000'000, 0, "0"},
+    };
+    for (const auto& c : cases) {
+        ScriptedPlatform platform;
+        scriptTimes(platform.addProcess(100, "/bin/app"), c.kernel1, c.user1, c.kernel2, c.user2);
+        const std::vector<ProcessRow> rows = collectProcessRows(platform, c.processors);
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(rows[0].cells[kColumnCpu], c.cpu) << c.what;
+    }
+}
+
+TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
+    ScriptedPlatform platform;
+    // Its second-pass opening also lets process 40 be opened.
+    auto& first = platform.addProcess(10, "/bin/a");
+    first.userTime = 10'000'000;
+    first.onOpen = [&platform](ScriptedPlatform::Process& self) {
+        if (self.opens == 3) {
+            self.userTime = 10'300'000;
+            platform.findProcess(40)->openable = true;
+        }
+    };
+    // Ends after the first pass's two opens.
+    auto& ending = platform.addProcess(20, "/bin/b");
+    scriptTimes(ending, 0, 50'000'000, 0, 50'000'000);
+    ending.opensBeforeExit = 2;
+    scriptTimes(platform.addProcess(30, "/bin/c"), 0, 90'000'000, 0, 90'500'000);
+    // Refused in the first pass, readable from the second: counts from 0.
+    auto& late = platform.addProcess(40, "/bin/d");
+    late.userTime = 700'000;
+    late.openable = false;
+
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+
+    ASSERT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{10, 30, 40}));
+    EXPECT_EQ(rows[0].cells[kColumnCpu], "3");
+    EXPECT_EQ(rows[1].cells[kColumnCpu], "5");
+    EXPECT_EQ(rows[2].cells[kColumnCpu], "7");
+}
+
+TEST(CollectProcessRows, TakesOnlyTheFirstThousandIdentifiers) {
+    ScriptedPlatform platform;
+    for (std::uint32_t pid = 100; pid < 1300; ++pid) {
+        platform.addProcess(pid, "/bin/worker");
+    }
+
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+
+    ASSERT_EQ(rows.size(), kMaxProcesses);
+    EXPECT_EQ(rows.front().pid, 100u);
+    EXPECT_EQ(rows.back().pid, 1099u);
+}
+
+}  // namespace
+}  // namespace tarnel
