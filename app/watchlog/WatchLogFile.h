@@ -1,0 +1,35 @@
+// Writes the whole sample history as the watch log file: the process line, the empty line, the
+// titles and one line per record, oldest first. The file is created or emptied.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/watch/SampleRecord.h"
+
+namespace tarnel {
+
+// The history's ring as the log reads it.
+struct LogRing {
+    std::span<const SampleRecord> records;  // every slot of the ring
+    std::int32_t position = 0;              // the next slot to be written, within records
+    bool wrapped = false;                   // every slot holds a record; the oldest is at position
+};
+
+enum class LogFailure { None, Open, Write, Close };
+
+struct LogWriteResult {
+    LogFailure failure = LogFailure::None;
+    std::string message;  // names the file and what failed; empty on success
+
+    bool ok() const { return failure == LogFailure::None; }
+};
+
+// Success only when every byte reached the file and it closed cleanly. After a failed write the
+// file keeps what was written before it.
+LogWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
+                             const LogRing& ring);
+
+}  // namespace tarnel
