@@ -1,0 +1,37 @@
+// The texts of the heap lists: the heap-identifier lines and the rows of one heap's entries.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryRecords.h"
+
+namespace tarnel {
+
+enum HeapEntryColumn : int {
+    kHeapEntryNo,
+    kHeapEntryAddress,
+    kHeapEntrySize,
+    kHeapEntryFixed,
+    kHeapEntryFree,
+    kHeapEntryMoveable,
+    kHeapEntryLock,
+    kHeapEntryColumnCount
+};
+
+using HeapEntryRow = std::array<std::string, kHeapEntryColumnCount>;
+
+// The row numbered `number` (from 1, in walk order).
+HeapEntryRow heapEntryRow(std::size_t number, const HEAPENTRY32& entry);
+
+// The one row listed for a heap of the inspector's own process, which is not walked.
+HeapEntryRow notAvailableHeapRow();
+
+// One line per heap identifier, in ascending order of the values: texts of different widths
+// would not sort by value as text.
+std::vector<std::string> heapIdLines(std::span<const HEAPLIST32> heapLists);
+
+}  // namespace tarnel
