@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/watch/SampleRecord.h"
+#include "platform/files/OutputFile.h"
 
 namespace tarnel {
 
@@ -18,18 +19,9 @@ struct LogRing {
     bool wrapped = false;                   // every slot holds a record; the oldest is at position
 };
 
-enum class LogFailure { None, Open, Write, Close };
-
-struct LogWriteResult {
-    LogFailure failure = LogFailure::None;
-    std::string message;  // names the file and what failed; empty on success
-
-    bool ok() const { return failure == LogFailure::None; }
-};
-
 // Success only when every byte reached the file and it closed cleanly. After a failed write the
 // file keeps what was written before it.
-LogWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
-                             const LogRing& ring);
+FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
+                              const LogRing& ring);
 
 }  // namespace tarnel

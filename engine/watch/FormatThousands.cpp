@@ -1,12 +1,14 @@
 #include "engine/watch/FormatThousands.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace tarnel {
 
 std::size_t formatThousands(std::int64_t v, char* out) {
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v));
+    // to_chars rather than printf: the log formats fourteen of these per line.
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const auto n = static_cast<int>(end - digits);
     std::size_t k = 0;
     for (int j = 0; j < n; ++j) {
         out[k++] = digits[j];

@@ -125,8 +125,8 @@ TEST_F(WatchLogFileTest, ReplacesTheOldContentsOfAnExistingFile) {
 TEST_F(WatchLogFileTest, FullDiskReportsTheFailedWriteWithTheFileName) {
     for (const bool wrapped : {false, true}) {  // failing at the end, and part-way
         SCOPED_TRACE(wrapped);
-        const LogWriteResult result = writeWatchLog("/dev/full", "/bin/a", ring(5, wrapped));
-        EXPECT_EQ(result.failure, LogFailure::Write);
+        const FileWriteResult result = writeWatchLog("/dev/full", "/bin/a", ring(5, wrapped));
+        EXPECT_EQ(result.failure, FileWriteFailure::Write);
         EXPECT_NE(result.message.find("/dev/full"), std::string::npos) << result.message;
         EXPECT_NE(result.message.find(std::strerror(ENOSPC)), std::string::npos) << result.message;
     }
@@ -142,8 +142,8 @@ TEST_F(WatchLogFileTest, PathThatCannotBeOpenedReportsTheOpenFailure) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const LogWriteResult result = writeWatchLog(c.path, "/bin/a", ring(3, false));
-        EXPECT_EQ(result.failure, LogFailure::Open);
+        const FileWriteResult result = writeWatchLog(c.path, "/bin/a", ring(3, false));
+        EXPECT_EQ(result.failure, FileWriteFailure::Open);
         EXPECT_NE(result.message.find(c.path), std::string::npos) << result.message;
         EXPECT_NE(result.message.find(std::strerror(c.error)), std::string::npos) << result.message;
     }

@@ -16,9 +16,15 @@ public:
     bool OnInit() override { return true; }
 };
 
+// Our own dialogs run modally and are driven from inside their loop; a message box or file
+// dialog that no test expected would wait for a person, so it is cancelled and fails the test.
 class UnexpectedDialogHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
+        if (dynamic_cast<wxMessageDialogBase*>(dialog) == nullptr &&
+            dynamic_cast<wxFileDialogBase*>(dialog) == nullptr) {
+            return wxID_NONE;
+        }
         ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle().utf8_string() << "\"";
         return wxID_CANCEL;
     }

@@ -6,15 +6,15 @@
 #include <iterator>
 #include <string>
 
-#include "inspector/core/FileWriter.h"
+#include "platform/files/OutputFile.h"
 
 namespace tarnel {
 namespace {
 
-class FileWriterTest : public ::testing::Test {
+class OutputFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inspector-XXXXXX");
+        std::string pattern = (std::filesystem::temp_directory_path() / "output-XXXXXX");
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
@@ -28,7 +28,7 @@ class FileWriterTest : public ::testing::Test {
     std::filesystem::path dir_;
 };
 
-TEST_F(FileWriterTest, WritesTheBytesAsTheyAreAndReplacesOldContents) {
+TEST_F(OutputFileTest, WritesTheBytesAsTheyAreAndReplacesOldContents) {
     const std::string path = dir_ / "map";
     ASSERT_TRUE(writeFile(path, std::string(5000, 'o')).ok());
     const std::string text = "Process\tbash\r\n\r\n1\t0x00000000\t0x00010000\tFree\t\t\t\r\n";
@@ -38,7 +38,7 @@ TEST_F(FileWriterTest, WritesTheBytesAsTheyAreAndReplacesOldContents) {
     EXPECT_EQ(contentsOf(path), text);
 }
 
-TEST_F(FileWriterTest, ReportsAFileThatCannotBeOpened) {
+TEST_F(OutputFileTest, ReportsAFileThatCannotBeOpened) {
     const std::string path = dir_ / "missing" / "map";
     const FileWriteResult result = writeFile(path, "x");
     EXPECT_EQ(result.failure, FileWriteFailure::Open);
@@ -46,8 +46,8 @@ TEST_F(FileWriterTest, ReportsAFileThatCannotBeOpened) {
               "Cannot open \"" + path + "\" for writing: No such file or directory");
 }
 
-// Small text stays in the C library's buffer until the close; large text fails at once.
-TEST(FileWriter, ReportsAFullDevice) {
+// Small text fails when it is flushed at the end; large text fails part-way.
+TEST(OutputFile, ReportsAFullDevice) {
     for (std::size_t size : {16u, 1u << 20}) {
         const FileWriteResult result = writeFile("/dev/full", std::string(size, 'x'));
         EXPECT_FALSE(result.ok()) << size;
