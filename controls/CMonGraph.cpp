@@ -1,0 +1,156 @@
+#include "controls/CMonGraph.h"
+
+#include <wx/dcclient.h>
+
+#include "controls/DrawingTools.h"
+
+namespace tarnel {
+namespace {
+
+constexpr int kImageColumns = 2048;
+constexpr int kImageRows = 1024;
+
+}  // namespace
+
+CMonGraph::CMonGraph()
+    : m_penMain(solidPen(wxColour(0, 255, 0))),
+      m_penSub(solidPen(wxColour(255, 0, 0))),
+      m_penGrid(solidPen(wxColour(0, 64, 0))),
+      m_penCursor(solidPen(wxColour(255, 255, 0))) {}
+
+bool CMonGraph::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
+    if (!CreateAt(parent, id, rect, wxBORDER_SUNKEN)) {
+        return false;
+    }
+    GetClientSize(&m_nWidth, &m_nHeight);
+    m_dScale = graphScale(m_nHeight, m_dMax);
+    m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+    return true;
+}
+
+void CMonGraph::SnapWidthToGrid() {
+    const wxSize size = GetSize();
+    SetSize(snapGraphWidth(size.x, size.x - GetClientSize().x), size.y);
+    GetClientSize(&m_nWidth, &m_nHeight);
+}
+
+void CMonGraph::SetMax(double max) {
+    m_dMax = max;
+    m_dScale = graphScale(m_nHeight, m_dMax);
+}
+
+wxImage CMonGraph::GetImage() {
+    return m_bInitialized ? snapshot(m_dcMem, m_bmpMem) : wxImage();
+}
+
+void CMonGraph::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!m_bInitialized) {
+        BuildImage();
+    }
+    dc.Blit(0, 0, m_nWidth, m_nHeight, &m_dcMem, sourceColumn(m_dCursorX, m_nWidth), 0);
+    dc.SetPen(m_penCursor);
+    const int x = markerColumn(m_dCursorX, m_nWidth);
+    dc.DrawLine(x, 0, x, m_nHeight - 1);
+}
+
+void CMonGraph::BuildImage() {
+    m_dScale = graphScale(m_nHeight, m_dMax);
+    m_nImageWidth = 2 * m_nWidth;
+    m_nImageHeight = m_nHeight;
+    m_bmpMem.Create(kImageColumns, kImageRows);
+    m_dcMem.SelectObject(m_bmpMem);
+    m_brushBack = wxBrush(m_crBack);
+    m_points.reserve(kImageColumns + 1);
+    m_bInitialized = true;
+    Clear();
+}
+
+void CMonGraph::Clear() {
+    if (!m_bInitialized) {
+        return;
+    }
+    fillRect(m_dcMem, wxRect(0, 0, m_nImageWidth, m_nImageHeight), m_brushBack);
+    m_dcMem.SetPen(m_penGrid);
+    for (int k = 1; k < kGridParts; ++k) {
+        const int y = gridRow(k, m_nHeight);
+        m_dcMem.DrawLine(0, y, kImageColumns - 1, y);
+    }
+    for (int x = 0; x < kImageColumns; x += kGridPitch) {
+        m_dcMem.DrawLine(x, 0, x, m_nImageWidth - 1);
+    }
+    m_dCursorX = 0;
+    m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+}
+
+void CMonGraph::Redraw(int newest, bool wrapped) {
+    Clear();
+    if (newest == 0 && !wrapped) {
+        m_nFirstIndex = 0;
+    }
+    const RebuildWindow window =
+        rebuildWindow(newest, wrapped, m_nFirstIndex, m_nWidth, m_nImageWidth, m_nRingSize);
+    if (m_pSub != nullptr) {
+        m_dLastSubY = DrawWindow(m_pSub, m_penSub, window);
+    }
+    if (m_pMain != nullptr) {
+        m_dLastMainY = DrawWindow(m_pMain, m_penMain, window);
+    }
+    m_dCursorX = window.size() - 1;
+    Present();
+}
+
+void CMonGraph::AddPoint(int newest, bool wrapped) {
+    if (newest < 0 || newest >= m_nRingSize) {
+        return;
+    }
+    if (isScrollStep(m_dCursorX, m_nImageWidth)) {
+        m_nFirstIndex = newest - m_nWidth;
+        Redraw(newest, wrapped);
+        m_dCursorX = m_nWidth;
+        return;
+    }
+    const int column = static_cast<int>(m_dCursorX);
+    // The first sample of a watch starts at the left edge at its own height.
+    const bool first = newest == 0 && !wrapped;
+    if (m_pSub != nullptr) {
+        m_dLastSubY = DrawStep(m_pSub, m_penSub, m_dLastSubY, column, newest, first);
+    }
+    if (m_pMain != nullptr) {
+        m_dLastMainY = DrawStep(m_pMain, m_penMain, m_dLastMainY, column, newest, first);
+    }
+    m_dCursorX += 1;
+    Present();
+}
+
+void CMonGraph::Present() {
+    Refresh(false);
+    Update();
+}
+
+double CMonGraph::DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window) {
+    m_points.clear();
+    double row = m_nHeight - 1;
+    for (int k = 0; k < window.size(); ++k) {
+        row = valueRow(ringValue(ring, m_nValueType, window.at(k)), m_nHeight, m_dScale);
+        m_points.emplace_back(k, pixelRow(row));
+    }
+    if (m_bInitialized && m_points.size() > 1) {
+        m_dcMem.SetPen(pen);
+        m_dcMem.DrawLines(static_cast<int>(m_points.size()), m_points.data());
+    }
+    return row;
+}
+
+double CMonGraph::DrawStep(const void* ring, const wxPen& pen, double fromRow, int column,
+                           int newest, bool first) {
+    const double row = valueRow(ringValue(ring, m_nValueType, newest), m_nHeight, m_dScale);
+    if (m_bInitialized) {
+        m_dcMem.SetPen(pen);
+        m_dcMem.DrawLine(first ? 0 : column, pixelRow(first ? row : fromRow), column + 1,
+                         pixelRow(row));
+    }
+    return row;
+}
+
+}  // namespace tarnel

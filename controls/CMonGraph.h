@@ -1,0 +1,83 @@
+// Scrolling line graph of one or two rings of values, one pixel column per sample, over a grid;
+// a yellow marker shows the newest position. Draws into an image twice the control's width and
+// shows the part that ends at the newest column. Takes the place of a static control.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+
+#include <vector>
+
+#include "controls/GraphGeometry.h"
+#include "controls/OwnerDrawnStatic.h"
+
+namespace tarnel {
+
+class CMonGraph : public OwnerDrawnStatic {
+  public:
+    CMonGraph();
+
+    // At rect of parent (the static's rectangle and number) with a sunken edge; sets m_nWidth,
+    // m_nHeight and the scale from the client size. Set the members below before the first
+    // paint.
+    bool Create(wxWindow* parent, wxWindowID id, const wxRect& rect);
+
+    // Keeps place and height; makes the client width a multiple of the grid pitch.
+    void SnapWidthToGrid();
+
+    // Sets m_dMax and the matching m_dScale.
+    void SetMax(double max);
+
+    // Erases the image and draws the grid; the cursor returns to column 0.
+    void Clear();
+    // Rebuilds the image so that it ends with ring index newest (-1: the index before 0) and
+    // shows it.
+    void Redraw(int newest, bool wrapped);
+    // Draws the step to ring index newest, or rebuilds the image when it is full, and shows it.
+    void AddPoint(int newest, bool wrapped);
+    // Shows the visible part of the image with the marker, at once.
+    void Present();
+
+    bool IsInitialized() const { return m_bInitialized; }
+    // The whole image (2048 x 1024); invalid before the first paint.
+    wxImage GetImage();
+
+    double m_dMax = 100.0;      // drawn at the top edge; the scale starts at 0
+    int m_nImageWidth = 2048;   // part of the image in use: twice m_nWidth from the first paint
+    int m_nImageHeight = 1024;  // m_nHeight from the first paint
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    wxColour m_crBack{0, 0, 0};
+    double m_dScale = 0;  // pixels per unit
+    int m_nRingSize = 0;
+    RingValueType m_nValueType = RingValueType::Unsigned64;
+    double m_dCursorX = 0;  // image column of the newest point
+    double m_dLastMainY = 0;
+    double m_dLastSubY = 0;
+    int m_nFirstIndex = 0;          // ring index at column 0 while the rings have not wrapped
+    const void* m_pMain = nullptr;  // not owned; drawn in green
+    const void* m_pSub = nullptr;   // not owned; drawn in red when set
+
+  private:
+    void OnPaint(wxPaintEvent& event) override;
+    void BuildImage();
+    // Each returns the row of the last point it reached, drawing only once the image exists.
+    double DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window);
+    double DrawStep(const void* ring, const wxPen& pen, double fromRow, int column, int newest,
+                    bool first);
+
+    bool m_bInitialized = false;
+    wxBitmap m_bmpMem;
+    wxMemoryDC m_dcMem;
+    wxBrush m_brushBack;
+    wxPen m_penMain;
+    wxPen m_penSub;
+    wxPen m_penGrid;
+    wxPen m_penCursor;
+    std::vector<wxPoint> m_points;  // reused by every rebuild
+};
+
+}  // namespace tarnel

@@ -1,0 +1,40 @@
+#include "controls/CMonLamp.h"
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+#include "controls/DrawingTools.h"
+
+namespace tarnel {
+
+void PaintLamp(wxDC& dc, const wxRect& rect, Rgb colour) {
+    fillRect(dc, rect, wxBrush(toColour(colour)));
+}
+
+bool CMonLamp::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
+    return CreateAt(parent, id, rect, wxBORDER_NONE);
+}
+
+void CMonLamp::ShowColour(Rgb colour) {
+    m_colour = colour;
+    Refresh(false);
+    Update();
+}
+
+wxRect CMonLamp::LampRect() const {
+    return wxRect(GetClientSize()).Deflate(1);
+}
+
+void CMonLamp::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    fillRect(dc, wxRect(GetClientSize()),
+             wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    const wxRect inside = LampRect();
+    if (m_colour) {
+        PaintLamp(dc, inside, *m_colour);
+    } else {
+        fillRect(dc, inside, wxBrush(GetParent()->GetBackgroundColour()));
+    }
+}
+
+}  // namespace tarnel

@@ -1,0 +1,16 @@
+// A colour as an RGB triple, free of the window toolkit.
+#pragma once
+
+#include <cstdint>
+
+namespace tarnel {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+}  // namespace tarnel

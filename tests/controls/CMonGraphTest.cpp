@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/CMonGraph.h"
+#include "tests/controls/ControlFrame.h"
+
+namespace tarnel {
+namespace {
+
+using test::kBlack;
+using test::kGreen;
+using test::kGridGreen;
+using test::kRed;
+using test::kYellow;
+using test::pixel;
+
+constexpr int kRing = 1000;
+
+// 100 x 56 pixels (image 200 columns) over rings of 1000 signed values, scale 0..100: 100 on row
+// 0, 50 on row 27, 20 on row 43, 0 on row 55.
+class GraphTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        graph = new CMonGraph;
+        ASSERT_TRUE(graph->Create(frame.get(), 1022, wxRect(10, 10, 102, 58)));
+        graph->SetClientSize(100, 56);
+        graph->m_nWidth = 100;
+        graph->m_nHeight = 56;
+        graph->SetMax(100);
+        graph->m_nRingSize = kRing;
+        graph->m_nValueType = RingValueType::Signed64;
+        graph->m_pMain = main.data();
+    }
+
+    void start() {
+        graph->Clear();
+        graph->Redraw(0, false);
+    }
+    void addPoints(int from, int to) {
+        for (int p = from; p <= to; ++p) {
+            graph->AddPoint(p, false);
+        }
+    }
+    // Rows of column x, within the control's height, that hold the colour.
+    std::vector<int> rowsOf(const wxImage& image, int x, Rgb colour) const {
+        std::vector<int> rows;
+        for (int y = 0; y < 56; ++y) {
+            if (pixel(image, x, y) == colour) {
+                rows.push_back(y);
+            }
+        }
+        return rows;
+    }
+    int count(const wxImage& image, Rgb colour) const {
+        int n = 0;
+        for (int x = 0; x < 200; ++x) {
+            n += static_cast<int>(rowsOf(image, x, colour).size());
+        }
+        return n;
+    }
+
+    test::ControlFrame frame;
+    CMonGraph* graph = nullptr;
+    std::vector<std::int64_t> main = std::vector<std::int64_t>(kRing);
+    std::vector<std::int64_t> sub = std::vector<std::int64_t>(kRing);
+};
+
+TEST_F(GraphTest, ClearDrawsTheGridOverTheBackground) {
+    frame.showAndPaint(graph);
+    main.assign(kRing, 50);
+    graph->Redraw(30, false);
+    graph->Clear();
+    EXPECT_EQ(graph->m_dCursorX, 0);
+    const wxImage image = graph->GetImage();
+    for (const int y : {11, 22, 33, 44}) {
+        for (const int x : {1, 7, 99, 199, 1500, 2047}) {
+            EXPECT_EQ(pixel(image, x, y), kGridGreen) << x << "," << y;
+        }
+        EXPECT_EQ(pixel(image, 5, y - 1), kBlack) << y;
+        EXPECT_EQ(pixel(image, 5, y + 1), kBlack) << y;
+    }
+    for (const int x : {0, 20, 180, 2040}) {
+        for (const int y : {0, 5, 27, 55}) {
+            EXPECT_EQ(pixel(image, x, y), kGridGreen) << x << "," << y;
+        }
+        EXPECT_EQ(pixel(image, x + 1, 5), kBlack) << x;
+    }
+    EXPECT_EQ(pixel(image, 19, 55), kBlack);
+    EXPECT_EQ(pixel(image, 199, 27), kBlack);
+    EXPECT_EQ(count(image, kGreen), 0);
+}
+
+TEST_F(GraphTest, TheFirstSampleStartsAtTheLeftEdgeAtItsOwnHeight) {
+    frame.showAndPaint(graph);
+    start();
+    EXPECT_EQ(graph->m_dCursorX, 0);
+    main[0] = main[1] = 50;
+    graph->AddPoint(0, false);
+    EXPECT_EQ(graph->m_dCursorX, 1);
+    graph->AddPoint(1, false);
+    EXPECT_EQ(graph->m_dCursorX, 2);
+    const wxImage image = graph->GetImage();
+    for (const int x : {0, 1, 2}) {
+        EXPECT_EQ(rowsOf(image, x, kGreen), std::vector<int>{27}) << x;
+    }
+    EXPECT_EQ(count(image, kGreen), 3);
+}
+
+TEST_F(GraphTest, AnEmptyRebuildLeavesTheCursorBeforeColumnZero) {
+    frame.showAndPaint(graph);
+    main[0] = 50;
+    graph->Redraw(-1, false);
+    EXPECT_EQ(graph->m_dCursorX, -1);
+    EXPECT_EQ(count(graph->GetImage(), kGreen), 0);
+    graph->AddPoint(0, false);
+    EXPECT_EQ(graph->m_dCursorX, 0);
+}
+
+TEST_F(GraphTest, ValuesAreDrawnOnTheirRowsAndOutOfScaleOnesAreClipped) {
+    frame.showAndPaint(graph);
+    const struct {
+        std::int64_t value;
+        std::vector<int> rows;
+    } cases[] = {
+        {100, {0}}, {50, {27}}, {20, {43}}, {0, {55}}, {-50, {}}, {1000000000000, {}},
+    };
+    for (const auto& c : cases) {
+        main.assign(kRing, c.value);
+        start();
+        graph->Redraw(9, false);
+        EXPECT_EQ(graph->m_dCursorX, 9);
+        const wxImage image = graph->GetImage();
+        for (const int x : {1, 5, 8}) {
+            EXPECT_EQ(rowsOf(image, x, kGreen), c.rows) << c.value << " at column " << x;
+        }
+        EXPECT_TRUE(rowsOf(image, 12, kGreen).empty()) << c.value;
+    }
+}
+
+TEST_F(GraphTest, TheSecondLineIsRedAndOnlyWhileItsRingIsSet) {
+    frame.showAndPaint(graph);
+    main.assign(kRing, 50);
+    sub.assign(kRing, 20);
+    graph->m_pSub = sub.data();
+    start();
+    graph->Redraw(9, false);
+    graph->AddPoint(10, false);
+    wxImage image = graph->GetImage();
+    for (const int x : {1, 5, 10}) {
+        EXPECT_EQ(rowsOf(image, x, kRed), std::vector<int>{43}) << x;
+        EXPECT_EQ(rowsOf(image, x, kGreen), std::vector<int>{27}) << x;
+    }
+    graph->m_pSub = nullptr;
+    graph->Redraw(10, false);
+    graph->AddPoint(11, false);
+    image = graph->GetImage();
+    EXPECT_EQ(count(image, kRed), 0);
+    EXPECT_EQ(rowsOf(image, 11, kGreen), std::vector<int>{27});
+}
+
+TEST_F(GraphTest, AFullImageIsRebuiltWithTheNewestWidthPlusOneSamples) {
+    frame.showAndPaint(graph);
+    for (int i = 0; i < kRing; ++i) {
+        main[static_cast<std::size_t>(i)] = i >= 150 ? 100 : 0;
+    }
+    start();
+    addPoints(0, 199);
+    EXPECT_EQ(graph->m_dCursorX, 200);
+    graph->AddPoint(200, false);
+    EXPECT_EQ(graph->m_nFirstIndex, 100);
+    EXPECT_EQ(graph->m_dCursorX, 100);
+    const wxImage image = graph->GetImage();
+    EXPECT_EQ(rowsOf(image, 45, kGreen), std::vector<int>{55});
+    EXPECT_EQ(rowsOf(image, 55, kGreen), std::vector<int>{0});
+    EXPECT_EQ(rowsOf(image, 100, kGreen), std::vector<int>{0});
+    EXPECT_TRUE(rowsOf(image, 101, kGreen).empty());
+
+    addPoints(201, 300);
+    EXPECT_EQ(graph->m_dCursorX, 200);
+    graph->AddPoint(301, false);
+    EXPECT_EQ(graph->m_nFirstIndex, 201);
+    EXPECT_EQ(graph->m_dCursorX, 100);
+}
+
+TEST_F(GraphTest, AWrappedRebuildContinuesFromTheRingsEnd) {
+    frame.showAndPaint(graph);
+    std::fill(main.begin() + 995, main.end(), 100);
+    graph->Redraw(-1, true);  // 899 .. 999
+    EXPECT_EQ(graph->m_dCursorX, 100);
+    wxImage image = graph->GetImage();
+    EXPECT_EQ(rowsOf(image, 50, kGreen), std::vector<int>{55});
+    EXPECT_EQ(rowsOf(image, 98, kGreen), std::vector<int>{0});
+
+    std::fill(main.begin(), main.begin() + 7, 100);
+    graph->Redraw(5, true);  // 905 .. 999, then 0 .. 5
+    EXPECT_EQ(graph->m_dCursorX, 100);
+    image = graph->GetImage();
+    EXPECT_EQ(rowsOf(image, 50, kGreen), std::vector<int>{55});
+    for (const int x : {91, 94, 95, 99}) {
+        EXPECT_EQ(rowsOf(image, x, kGreen), std::vector<int>{0}) << x;
+    }
+    graph->AddPoint(6, true);
+    EXPECT_EQ(graph->m_dCursorX, 101);
+    EXPECT_EQ(rowsOf(graph->GetImage(), 101, kGreen), std::vector<int>{0});
+}
+
+TEST_F(GraphTest, CallsBeforeTheFirstPaintKeepTheBookkeepingAndTheFirstPaintClears) {
+    main.assign(kRing, 50);
+    start();
+    addPoints(0, 4);
+    EXPECT_EQ(graph->m_dCursorX, 5);
+    EXPECT_DOUBLE_EQ(graph->m_dLastMainY, 56 - 50 * 56 / 101.0 - 1);
+    frame.showAndPaint(graph);
+    EXPECT_EQ(graph->m_dCursorX, 0);
+    EXPECT_EQ(graph->m_dLastMainY, 55);
+    EXPECT_EQ(count(graph->GetImage(), kGreen), 0);
+}
+
+TEST_F(GraphTest, SnappingKeepsPlaceAndHeightAndMakesTheClientWidthAMultipleOfTwenty) {
+    graph->SetSize(wxRect(10, 10, 637, 58));
+    const int edges = 637 - graph->GetClientSize().x;
+    graph->SnapWidthToGrid();
+    EXPECT_EQ(graph->GetRect(), wxRect(10, 10, 620 + edges, 58));
+    EXPECT_EQ(graph->m_nWidth, 620);
+    EXPECT_EQ(graph->m_nHeight, 58 - edges);
+}
+
+// The theme rounds the corners of the sunken edge over the client area.
+bool inCorner(int x, int y) {
+    return (x < 4 || x >= 96) && (y < 4 || y >= 52);
+}
+
+// The screen shows the image from the source column and, over it, the yellow marker.
+TEST_F(GraphTest, TheWindowShowsThePartEndingAtTheNewestColumnWithTheMarker) {
+    frame.showAndPaint(graph);
+    for (int i = 0; i < kRing; ++i) {
+        main[static_cast<std::size_t>(i)] = (i / 7) % 2 == 0 ? 20 : 50;
+    }
+    const struct {
+        int newest;
+        int source, marker;
+    } steps[] = {{29, 0, 31}, {149, 50, 99}};
+    start();
+    int next = 0;
+    for (const auto& s : steps) {
+        addPoints(next, s.newest);
+        next = s.newest + 1;
+        const wxImage image = graph->GetImage();
+        wxImage expected = image.GetSubImage(wxRect(s.source, 0, 100, 56));
+        for (int y = 0; y < 56; ++y) {
+            expected.SetRGB(s.marker, y, 255, 255, 0);
+        }
+        EXPECT_TRUE(test::pumpUntil([&] {
+            const wxImage shown = test::screenPixels(graph);
+            for (int y = 0; y < 56; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    if (!inCorner(x, y) && pixel(shown, x, y) != pixel(expected, x, y)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        })) << "newest "
+            << s.newest;
+        EXPECT_EQ(pixel(test::screenPixels(graph), s.marker, 40), kYellow);
+    }
+}
+
+}  // namespace
+}  // namespace tarnel
