@@ -1,0 +1,13 @@
+// The About box: dialog 100, "Version Information".
+#pragma once
+
+#include "app/ui/TemplateDialog.h"
+
+namespace tarnel {
+
+class CAboutDlg : public ui::TemplateDialog {
+  public:
+    explicit CAboutDlg(wxWindow* parent);
+};
+
+}  // namespace tarnel

@@ -1,0 +1,56 @@
+#include "app/ui/Toolkit.h"
+
+#include <wx/defs.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace tarnel::ui {
+
+#ifdef __WXGTK__
+
+namespace {
+
+constexpr char kCompactCss[] = R"css(
+button { min-height: 0; min-width: 0; padding: 0 4px; }
+entry, spinbutton:not(.vertical) { min-height: 0; padding-left: 3px; padding-right: 3px; }
+spinbutton:not(.vertical) { padding: 0; }
+spinbutton:not(.vertical) button { min-height: 0; min-width: 0; padding: 0 1px; }
+combobox button.combo { min-height: 0; padding: 0 4px; }
+combobox arrow { min-height: 0; min-width: 12px; }
+checkbutton.text-button, radiobutton.text-button { padding: 0; }
+checkbutton.text-button label:not(:only-child):last-child,
+radiobutton.text-button label:not(:only-child):last-child { margin-right: 0; }
+check, radio { margin: 0 3px 0 1px; min-height: 12px; min-width: 12px; }
+)css";
+
+}  // namespace
+
+void PreferX11Backend() {
+    gdk_set_allowed_backends("x11,*");
+}
+
+void InstallCompactStyle() {
+    static bool installed = false;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (installed || screen == nullptr) {
+        return;
+    }
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(provider, kCompactCss, -1, nullptr)) {
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        installed = true;
+    }
+    g_object_unref(provider);
+}
+
+#else
+
+void PreferX11Backend() {}
+void InstallCompactStyle() {}
+
+#endif
+
+}  // namespace tarnel::ui

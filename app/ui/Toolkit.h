@@ -1,0 +1,17 @@
+// Set-up of the window toolkit around its start.
+#pragma once
+
+namespace tarnel::ui {
+
+// Call before the toolkit starts (in main, or in the application object's constructor). Window
+// placement and the notification area exist only on X11, so GTK is asked for its X11 back end
+// first (XWayland on a Wayland session); a back end the user chose (GDK_BACKEND) still wins, and
+// without an X server GTK goes on to its other back ends.
+void PreferX11Backend();
+
+// Call once the toolkit runs, before any dialog is built. GTK's default paddings make buttons,
+// edits, spin and choice controls taller than their dialog-unit rectangles; this style fits
+// them with readable text.
+void InstallCompactStyle();
+
+}  // namespace tarnel::ui

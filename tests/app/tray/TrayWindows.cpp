@@ -1,0 +1,135 @@
+#include "tests/app/tray/TrayWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tarnel::test {
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+bool hasProperty(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+// An XEmbed client that is no longer a top-level window has been taken in by a tray.
+void collect(Display* display, Window window, Atom xembed, std::vector<ScreenRect>& found) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (window != root && hasProperty(display, children[i], xembed) &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            int x = 0;
+            int y = 0;
+            Window ignored = 0;
+            XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &ignored);
+            found.push_back({x, y, attributes.width, attributes.height});
+        }
+        collect(display, children[i], xembed, found);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+}  // namespace
+
+std::vector<ScreenRect> embeddedIcons() {
+    std::vector<ScreenRect> found;
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (display) {
+        collect(display.get(), DefaultRootWindow(display.get()),
+                XInternAtom(display.get(), "_XEMBED_INFO", False), found);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ScreenRect& a, const ScreenRect& b) { return a.x < b.x; });
+    return found;
+}
+
+bool popupMenuShown() {
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+        return false;
+    }
+    Display* d = display.get();
+    const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom popupMenu = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes{};
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowAttributes(d, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable &&
+            XGetWindowProperty(d, children[i], windowType, 0, 1, False, XA_ATOM, &type, &format,
+                               &items, &after, &data) == Success &&
+            data != nullptr && items == 1) {
+            shown = *reinterpret_cast<Atom*>(data) == popupMenu;
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return shown;
+}
+
+std::vector<std::uint32_t> screenPixels(const ScreenRect& rect) {
+    std::vector<std::uint32_t> pixels;
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+        return pixels;
+    }
+    XImage* image = XGetImage(display.get(), DefaultRootWindow(display.get()), rect.x, rect.y,
+                              static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return pixels;
+    }
+    for (int y = 0; y < rect.height; ++y) {
+        for (int x = 0; x < rect.width; ++x) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace tarnel::test
