@@ -2,6 +2,8 @@
 
 #include <wx/defs.h>
 
+#include <clocale>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -31,6 +33,11 @@ void PreferX11Backend() {
     gdk_set_allowed_backends("x11,*");
 }
 
+void UseCharacterLocaleOnly() {
+    gtk_disable_setlocale();
+    std::setlocale(LC_CTYPE, "");
+}
+
 void InstallCompactStyle() {
     static bool installed = false;
     GdkScreen* screen = gdk_screen_get_default();
@@ -49,6 +56,7 @@ void InstallCompactStyle() {
 #else
 
 void PreferX11Backend() {}
+void UseCharacterLocaleOnly() { std::setlocale(LC_CTYPE, ""); }
 void InstallCompactStyle() {}
 
 #endif

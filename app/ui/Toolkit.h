@@ -9,6 +9,10 @@ namespace tarnel::ui {
 // without an X server GTK goes on to its other back ends.
 void PreferX11Backend();
 
+// Call before the toolkit starts. Numbers are always written with "." whatever the user's
+// locale; only the character classes (the name sort's case mapping) follow it.
+void UseCharacterLocaleOnly();
+
 // Call once the toolkit runs, before any dialog is built. GTK's default paddings make buttons,
 // edits, spin and choice controls taller than their dialog-unit rectangles; this style fits
 // them with readable text.

@@ -1,0 +1,42 @@
+#include "app/main/CTarnelApp.h"
+
+#include "app/main/CTarnelDlg.h"
+#include "app/settings/SettingsFile.h"
+#include "app/ui/Toolkit.h"
+#include "platform/linux/LinuxPlatform.h"
+
+namespace tarnel {
+
+CTarnelApp::CTarnelApp() {
+    ui::PreferX11Backend();
+    ui::UseCharacterLocaleOnly();
+}
+
+CTarnelApp::~CTarnelApp() = default;
+
+bool CTarnelApp::OnInit() {
+    ui::InstallCompactStyle();
+    platform_ = std::make_unique<LinuxPlatform>();
+    settingsPath_ = prepareSettingsPath();
+    if (!settingsPath_.empty()) {
+        settings_ = loadSettings(settingsPath_);
+    }
+    return true;
+}
+
+int CTarnelApp::OnRun() {
+    auto* dialog = new CTarnelDlg(*platform_, settings_);
+    SetTopWindow(dialog);
+    dialog->ShowModal();
+    dialog->Destroy();
+    return 0;
+}
+
+int CTarnelApp::OnExit() {
+    if (!settingsPath_.empty()) {
+        saveSettings(settingsPath_, settings_);
+    }
+    return wxApp::OnExit();
+}
+
+}  // namespace tarnel

@@ -1,0 +1,31 @@
+// The application: start-up, the settings file, the main dialog run modally, the settings
+// written back at the end.
+#pragma once
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+#include "app/settings/Settings.h"
+
+namespace tarnel {
+
+class Platform;
+
+class CTarnelApp : public wxApp {
+  public:
+    CTarnelApp();
+    ~CTarnelApp() override;
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+  private:
+    std::unique_ptr<Platform> platform_;
+    std::string settingsPath_;
+    Settings settings_;
+};
+
+}  // namespace tarnel

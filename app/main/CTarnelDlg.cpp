@@ -1,0 +1,295 @@
+#include "app/main/CTarnelDlg.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <ctime>
+
+#include "app/processlist/ProcessListView.h"
+#include "app/processlist/TargetSelection.h"
+#include "app/tray/TrayIcons.h"
+#include "app/ui/AboutDlg.h"
+#include "app/ui/Resources.h"
+#include "app/watchlog/WatchLogFile.h"
+#include "controls/CMonGauge.h"
+#include "controls/CMonGraph.h"
+#include "controls/CMonLamp.h"
+#include "controls/ShowGraphQuantity.h"
+#include "engine/system/MemoryStatus.h"
+#include "engine/system/ProcessorCount.h"
+#include "engine/watch/CycleSetting.h"
+#include "engine/watch/WatchControls.h"
+#include "engine/watch/WatchTexts.h"
+#include "res/Dialogs.h"
+#include "res/Menus.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kRefreshTimer = 100;
+constexpr int kRefreshMs = 1000;
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
+    EVT_BUTTON(res::IDC_START, CTarnelDlg::OnStartStop)
+    EVT_BUTTON(res::IDC_LIST_UPDATE, CTarnelDlg::OnListUpdate)
+    EVT_BUTTON(res::IDC_SAVE, CTarnelDlg::OnSave)
+    EVT_CHOICE(res::IDC_GRAPH_QUANTITY, CTarnelDlg::OnGraphSelChange)
+    EVT_CHECKBOX(res::IDC_KERNEL, CTarnelDlg::OnGraphSelChange)
+    EVT_CHECKBOX(res::IDC_TRAY_ICON, CTarnelDlg::OnTrayIconCheck)
+    EVT_MENU(ui::CommandId(res::ID_TRAY_EXIT), CTarnelDlg::OnTrayExit)
+    EVT_MENU(res::IDM_ABOUTBOX, CTarnelDlg::OnAbout)
+    EVT_CONTEXT_MENU(CTarnelDlg::OnContextMenu)
+    EVT_ICONIZE(CTarnelDlg::OnIconize)
+    EVT_TIMER(wxID_ANY, CTarnelDlg::OnTimer)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+CTarnelDlg::CTarnelDlg(Platform& platform, Settings& settings)
+    : ui::TemplateDialog(nullptr, res::kMainDialog),
+      platform_(platform),
+      settings_(settings),
+      counters_(platform),
+      clock_(platform),
+      watch_(platform, *this, history_),
+      refreshTimer_(this, kRefreshTimer),
+      watchTimer_(this, controls::kWatchTimer) {
+    SetIcon(ui::ResourceIcon(res::IDR_MAINFRAME));
+    Move(settings_.posX, settings_.posY);
+    generation_ = readOsGeneration(platform_);
+    SetUpControls();
+    counters_.openCounterSet(generation_);
+    processorCount_ = readProcessorCount(platform_);
+    setControlText(res::IDC_PROCESSOR_COUNT, printShort("%u", processorCount_).view());
+    SetUpGauges();
+    SetUpGraph();
+    SetUpTray();
+    refreshTimer_.Start(kRefreshMs);
+    processList_->OnListUpdate(processorCount_);
+}
+
+CTarnelDlg::~CTarnelDlg() {
+    refreshTimer_.Stop();
+    watchTimer_.Stop();
+    counters_.closeCounterSet();
+    if (settings_.trayIcon != 0) {
+        tray_->Remove();
+    }
+    StoreWindowRect();
+}
+
+void CTarnelDlg::SetUpControls() {
+    setControlText(res::IDC_START, "Start");
+    processList_ = std::make_unique<ProcessListView>(
+        *ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST), platform_);
+    targetSelection_ = std::make_unique<TargetSelection>(
+        *ControlAs<wxRadioButton>(res::IDC_MODE_FILE),
+        *ControlAs<wxRadioButton>(res::IDC_MODE_PROCESS), *ControlAs<wxButton>(res::IDC_SELECT),
+        *ControlAs<wxTextCtrl>(res::IDC_FILE_PATH), [this](WatchMode m) { watch_.setMode(m); });
+    auto* cycle = ControlAs<wxSpinCtrl>(res::IDC_CYCLE);
+    cycle->SetRange(kCycleMinMs, kCycleMaxMs);
+    cycle->SetValue(kCycleDefaultMs);
+}
+
+void CTarnelDlg::SetUpGauges() {
+    const auto place = [this](int id, double max, const char* unit) {
+        auto* gauge = new CMonGauge;
+        gauge->Create(this, wxID_ANY, ControlRect(id));
+        ReplaceControl(id, gauge);
+        gauge->m_dMax = max;
+        gauge->SetUnit(unit);
+        return gauge;
+    };
+    cpuGauge_ = place(res::IDC_CPU_GAUGE, 100.0, "%");
+    const MemoryFigures memory = readMemoryStatus(platform_);
+    pageFileGauge_ = place(res::IDC_PAGEFILE_GAUGE, memory.pageFileTotalMb, "MB");
+    pageFileGauge_->m_nInitialValue = static_cast<std::int64_t>(memory.pageFileUsedMb);
+    physMemGauge_ = place(res::IDC_PHYS_MEM_GAUGE, memory.physMemTotalMb, "MB");
+    physMemGauge_->m_nInitialValue = static_cast<std::int64_t>(memory.physMemUsedMb);
+    diskGauge_ = place(res::IDC_DISK_ACTIVE_GAUGE, 100.0, "%");
+    diskGauge_->m_nDecimals = 1;
+
+    constexpr int kLampIds[] = {res::IDC_DISK_READ_LAMP, res::IDC_DISK_WRITE_LAMP,
+                                res::IDC_PAGES_IN_LAMP, res::IDC_PAGES_OUT_LAMP};
+    for (std::size_t i = 0; i < lamps_.size(); ++i) {
+        lamps_[i] = new CMonLamp;
+        lamps_[i]->Create(this, wxID_ANY, ControlRect(kLampIds[i]));
+        ReplaceControl(kLampIds[i], lamps_[i]);
+    }
+}
+
+void CTarnelDlg::SetUpGraph() {
+    graph_ = new CMonGraph;
+    graph_->Create(this, wxID_ANY, ControlRect(res::IDC_GRAPH));
+    ReplaceControl(res::IDC_GRAPH, graph_);
+    graph_->SnapWidthToGrid();
+
+    auto* quantities = ControlAs<wxChoice>(res::IDC_GRAPH_QUANTITY);
+    for (const char* item : res::kGraphQuantityItems) {
+        quantities->Append(item);
+    }
+    quantities->SetSelection(0);
+    setControlText(res::IDC_GRAPH_SCALE, "20% / div");
+
+    graph_->SetMax(100.0);
+    graph_->m_nRingSize = SampleHistory::kCapacity;
+    graph_->m_nValueType = RingValueType::Signed64;
+    graph_->m_pMain = history_.mainSeries().data();
+    graph_->m_pSub = history_.subSeries().data();
+    ControlAs<wxCheckBox>(res::IDC_KERNEL)->SetValue(true);
+}
+
+void CTarnelDlg::SetUpTray() {
+    tray_ = std::make_unique<TrayIcons>(*this, [this] { ShowFromTray(); });
+    ControlAs<wxCheckBox>(res::IDC_TRAY_ICON)->SetValue(settings_.trayIcon != 0);
+    if (settings_.trayIcon != 0) {
+        tray_->Add();
+    }
+    hiddenToTray_ = false;
+}
+
+CMonGauge& CTarnelDlg::Gauge(int id) const {
+    switch (id) {
+        case res::IDC_CPU_GAUGE:
+            return *cpuGauge_;
+        case res::IDC_PAGEFILE_GAUGE:
+            return *pageFileGauge_;
+        case res::IDC_PHYS_MEM_GAUGE:
+            return *physMemGauge_;
+        default:
+            return *diskGauge_;
+    }
+}
+
+CMonLamp& CTarnelDlg::Lamp(int id) const {
+    switch (id) {
+        case res::IDC_DISK_READ_LAMP:
+            return *lamps_[0];
+        case res::IDC_DISK_WRITE_LAMP:
+            return *lamps_[1];
+        case res::IDC_PAGES_IN_LAMP:
+            return *lamps_[2];
+        default:
+            return *lamps_[3];
+    }
+}
+
+void CTarnelDlg::OnStartStop(wxCommandEvent&) {
+    if (watch_.state().running) {
+        watch_.stop();
+    } else {
+        watch_.start();
+    }
+}
+
+void CTarnelDlg::OnListUpdate(wxCommandEvent&) { processList_->OnListUpdate(processorCount_); }
+
+void CTarnelDlg::OnSave(wxCommandEvent&) {
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, "", "", "All Files (*)|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    const LogRing ring{history_.records(), history_.position(), history_.wrapped()};
+    const FileWriteResult result =
+        writeWatchLog(dialog.GetPath().utf8_string(), watch_.target().module.path.data(), ring);
+    if (!result.ok()) {
+        wxMessageBox(wxString::FromUTF8(result.message), wxTheApp->GetAppName(),
+                     wxOK | wxICON_ERROR, this);
+    }
+}
+
+void CTarnelDlg::OnGraphSelChange(wxCommandEvent&) {
+    quantity_ = static_cast<GraphQuantity>(ControlAs<wxChoice>(res::IDC_GRAPH_QUANTITY)->GetSelection());
+    const ShortText scale = showGraphQuantity(*graph_, history_, quantity_,
+                                              ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue());
+    if (!scale.empty()) {
+        setControlText(res::IDC_GRAPH_SCALE, scale.view());
+    }
+}
+
+void CTarnelDlg::OnTrayIconCheck(wxCommandEvent&) {
+    settings_.trayIcon = ControlAs<wxCheckBox>(res::IDC_TRAY_ICON)->GetValue() ? 1 : 0;
+    if (settings_.trayIcon != 0) {
+        tray_->Add();
+    } else {
+        tray_->Remove();
+    }
+}
+
+void CTarnelDlg::OnTrayExit(wxCommandEvent&) { EndDialog(res::IDOK); }
+
+void CTarnelDlg::OnAbout(wxCommandEvent&) {
+    CAboutDlg about(this);
+    about.ShowModal();
+}
+
+// The desktop gives this window no system menu to extend, so the About item stands in the
+// context menu of the dialog's own background.
+void CTarnelDlg::OnContextMenu(wxContextMenuEvent& event) {
+    const wxString text = ui::ResourceString(res::IDS_ABOUTBOX);
+    if (event.GetEventObject() != this || text.empty()) {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    menu.Append(res::IDM_ABOUTBOX, text);
+    PopupMenu(&menu);
+}
+
+void CTarnelDlg::OnIconize(wxIconizeEvent& event) {
+    // Without a notification area a hidden window could not be brought back.
+    if (event.IsIconized() && !hiddenToTray_ && settings_.trayIcon != 0 &&
+        TrayIcons::IsAvailable()) {
+        HideToTray();
+    }
+}
+
+void CTarnelDlg::HideToTray() {
+    Hide();
+    hiddenToTray_ = true;
+}
+
+void CTarnelDlg::ShowFromTray() {
+    Iconize(false);
+    Show();
+    Raise();
+    hiddenToTray_ = false;
+}
+
+void CTarnelDlg::OnTimer(wxTimerEvent& event) {
+    if (event.GetId() == kRefreshTimer) {
+        OnMachineRefresh();
+    } else if (event.GetId() == controls::kWatchTimer) {
+        OnWatchTick();
+    }
+}
+
+void CTarnelDlg::OnWatchTick() { watch_.tick(); }
+
+void CTarnelDlg::StoreWindowRect() {
+    const wxRect rect = GetRect();
+    settings_.posX = rect.x;
+    settings_.posY = rect.y;
+    settings_.sizeX = rect.width;
+    settings_.sizeY = rect.height;
+}
+
+std::int64_t CTarnelDlg::calendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace tarnel

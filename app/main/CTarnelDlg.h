@@ -1,0 +1,123 @@
+// The main window: target selection and process list, the machine figures refreshed once a
+// second, the watch with its values and graph, and the tray icons. It owns everything else.
+#pragma once
+
+#include <wx/timer.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "app/settings/Settings.h"
+#include "app/ui/TemplateDialog.h"
+#include "engine/system/OsGeneration.h"
+#include "engine/system/PerfCounterSet.h"
+#include "engine/system/PerfSnapshot.h"
+#include "engine/system/ProcessorClock.h"
+#include "engine/watch/SampleHistory.h"
+#include "engine/watch/Watch.h"
+#include "engine/watch/WatchView.h"
+
+class wxContextMenuEvent;
+class wxIconizeEvent;
+
+namespace tarnel {
+
+class CMonGauge;
+class CMonGraph;
+class CMonLamp;
+class Platform;
+class ProcessListView;
+class TargetSelection;
+class TrayIcons;
+
+class CTarnelDlg : public ui::TemplateDialog, private WatchView {
+  public:
+    // settings: the application's, read at start-up; the window's place is stored back into it
+    // when the dialog is destroyed, and the tray check box changes its TRAYICON.
+    CTarnelDlg(Platform& platform, Settings& settings);
+    ~CTarnelDlg() override;
+
+    // Timer 100 and timer 101; public so tests can run them without waiting.
+    void OnMachineRefresh();
+    void OnWatchTick();
+
+    const PerfSnapshot& Snapshot() const { return snapshot_; }
+    const SampleHistory& History() const { return history_; }
+    const Watch& GetWatch() const { return watch_; }
+    CMonGauge& Gauge(int id) const;
+    CMonGraph& Graph() const { return *graph_; }
+    CMonLamp& Lamp(int id) const;
+    TrayIcons& Tray() const { return *tray_; }
+    ProcessListView& ProcessList() const { return *processList_; }
+    bool HiddenToTray() const { return hiddenToTray_; }
+    bool WatchTimerRunning() const { return watchTimer_.IsRunning(); }
+
+  private:
+    void SetUpControls();
+    void SetUpGauges();
+    void SetUpGraph();
+    void SetUpTray();
+
+    void OnStartStop(wxCommandEvent& event);
+    void OnListUpdate(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnGraphSelChange(wxCommandEvent& event);
+    void OnTrayIconCheck(wxCommandEvent& event);
+    void OnTrayExit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void HideToTray();
+    void ShowFromTray();
+    void StoreWindowRect();
+
+    // WatchView
+    void setControlText(int controlId, std::string_view text) override;
+    void enableControl(int controlId, bool enabled) override;
+    void setTimer(int timerId, std::uint32_t periodMs) override;
+    void killTimer(int timerId) override;
+    void messageBox(std::string_view text) override;
+    void graphClear() override;
+    void graphSetRange(double top) override;
+    void graphRedraw(std::int32_t newest, bool wrapped) override;
+    void graphAddPoint(std::int32_t newest, bool wrapped) override;
+    std::string filePathText() override;
+    std::optional<std::int32_t> selectedRowPid() override;
+    std::int32_t cyclePosition() override;
+    GraphQuantity graphQuantity() override { return quantity_; }
+    const PerfSnapshot& latestMachine() override { return snapshot_; }
+    std::uint32_t processorCount() override { return processorCount_; }
+    std::int64_t calendarTime() override;
+
+    Platform& platform_;
+    Settings& settings_;
+    OsGeneration generation_ = 0;
+    PerfSnapshot snapshot_;
+    PerfCounterSet counters_;
+    ProcessorClock clock_;
+    std::uint32_t processorCount_ = 1;
+    SampleHistory history_;
+    Watch watch_;
+    GraphQuantity quantity_ = GraphQuantity::Cpu;
+
+    CMonGauge* cpuGauge_ = nullptr;
+    CMonGauge* pageFileGauge_ = nullptr;
+    CMonGauge* physMemGauge_ = nullptr;
+    CMonGauge* diskGauge_ = nullptr;
+    CMonGraph* graph_ = nullptr;
+    std::array<CMonLamp*, 4> lamps_{};  // in the refresh's order: disk read, disk write, in, out
+
+    std::unique_ptr<ProcessListView> processList_;
+    std::unique_ptr<TargetSelection> targetSelection_;
+    std::unique_ptr<TrayIcons> tray_;
+    bool hiddenToTray_ = false;
+
+    wxTimer refreshTimer_;
+    wxTimer watchTimer_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace tarnel

@@ -1,0 +1,82 @@
+// The main dialog as the watch sees it: its controls by number, timer 101, message boxes, graph.
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include "app/main/CTarnelDlg.h"
+#include "app/processlist/ProcessListView.h"
+#include "controls/CMonGraph.h"
+#include "engine/watch/CycleSetting.h"
+#include "engine/watch/WatchControls.h"
+#include "res/Resource.h"
+
+namespace tarnel {
+
+void CTarnelDlg::setControlText(int controlId, std::string_view text) {
+    wxWindow* control = Control(controlId);
+    const wxString value = wxString::FromUTF8(text.data(), text.size());
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
+        edit->ChangeValue(value);
+    } else if (control != nullptr) {
+        control->SetLabel(value);
+    }
+}
+
+void CTarnelDlg::enableControl(int controlId, bool enabled) {
+    // The up-down joined its buddy edit in one control.
+    wxWindow* control =
+        Control(controlId == res::IDC_CYCLE_SPIN ? res::IDC_CYCLE : controlId);
+    if (control != nullptr) {
+        control->Enable(enabled);
+    }
+}
+
+void CTarnelDlg::setTimer(int timerId, std::uint32_t periodMs) {
+    if (timerId == controls::kWatchTimer) {
+        watchTimer_.Start(static_cast<int>(periodMs));
+    }
+}
+
+void CTarnelDlg::killTimer(int timerId) {
+    if (timerId == controls::kWatchTimer) {
+        watchTimer_.Stop();
+    }
+}
+
+void CTarnelDlg::messageBox(std::string_view text) {
+    wxMessageBox(wxString::FromUTF8(text.data(), text.size()), wxTheApp->GetAppName(), wxOK,
+                 this);
+}
+
+void CTarnelDlg::graphClear() { graph_->Clear(); }
+
+void CTarnelDlg::graphSetRange(double top) { graph_->SetMax(top); }
+
+void CTarnelDlg::graphRedraw(std::int32_t newest, bool wrapped) { graph_->Redraw(newest, wrapped); }
+
+void CTarnelDlg::graphAddPoint(std::int32_t newest, bool wrapped) {
+    graph_->AddPoint(newest, wrapped);
+}
+
+std::string CTarnelDlg::filePathText() {
+    return ControlAs<wxTextCtrl>(res::IDC_FILE_PATH)->GetValue().utf8_string();
+}
+
+std::optional<std::int32_t> CTarnelDlg::selectedRowPid() {
+    const long row = processList_->selectedRow();
+    if (row < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(processList_->rowPid(row));
+}
+
+std::int32_t CTarnelDlg::cyclePosition() {
+    auto* cycle = ControlAs<wxSpinCtrl>(res::IDC_CYCLE);
+    const std::int32_t settled =
+        settleCycleText(cycle->GetTextValue().utf8_string(), cycle->GetValue());
+    cycle->SetValue(settled);
+    return settled;
+}
+
+}  // namespace tarnel

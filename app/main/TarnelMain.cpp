@@ -1,0 +1,3 @@
+#include "app/main/CTarnelApp.h"
+
+wxIMPLEMENT_APP(tarnel::CTarnelApp);
