@@ -1,0 +1,174 @@
+// The main window on the real platform: one machine refresh, start-up to the first painted
+// window, and the program's own processor time while it watches a process.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/listctrl.h>
+#include <wx/spinctrl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/main/CTarnelDlg.h"
+#include "app/processlist/ProcessListView.h"
+#include "app/ui/Toolkit.h"
+#include "bench/BenchBudget.h"
+#include "controls/CMonGraph.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "res/Resource.h"
+
+extern char** environ;
+
+namespace tarnel {
+namespace {
+
+void startToolkit() {
+    static const bool started = [] {
+        ui::PreferX11Backend();
+        ui::UseCharacterLocaleOnly();
+        wxApp::SetInstance(new wxApp);
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        const bool ok = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+        if (ok) {
+            ui::InstallCompactStyle();
+        }
+        return ok;
+    }();
+    if (!started) {
+        std::abort();
+    }
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+class LoopStopper : public wxTimer {
+  public:
+    explicit LoopStopper(wxEventLoopBase& loop) : loop_(loop) {}
+    void Notify() override { loop_.Exit(); }
+
+  private:
+    wxEventLoopBase& loop_;
+};
+
+// Runs an event loop for a while, serving timers and paints as the program's own loop would.
+void runEventLoop(std::chrono::milliseconds duration) {
+    wxGUIEventLoop loop;
+    LoopStopper stop(loop);
+    stop.StartOnce(static_cast<int>(duration.count()));
+    loop.Run();
+}
+
+struct Window {
+    LinuxPlatform platform;
+    Settings settings;
+    CTarnelDlg* dialog = nullptr;
+
+    Window() {
+        startToolkit();
+        settings.trayIcon = 0;
+        dialog = new CTarnelDlg(platform, settings);
+    }
+    ~Window() { dialog->Destroy(); }
+};
+
+void BM_MachineRefresh(benchmark::State& state) {
+    Window window;
+    window.dialog->Show();
+    runEventLoop(std::chrono::milliseconds(300));
+    window.dialog->OnMachineRefresh();  // the clock's first measurement may wait once
+    for (auto _ : state) {
+        window.dialog->OnMachineRefresh();
+    }
+}
+BENCHMARK(BM_MachineRefresh)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_StartUpToFirstPaint(benchmark::State& state) {
+    startToolkit();
+    for (auto _ : state) {
+        LinuxPlatform platform;
+        Settings settings;
+        settings.trayIcon = 0;
+        auto* dialog = new CTarnelDlg(platform, settings);
+        dialog->Show();
+        while (!dialog->Graph().IsInitialized()) {
+            wxTheApp->Yield(true);
+        }
+        state.PauseTiming();
+        dialog->Destroy();
+        wxTheApp->Yield(true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A 100 ms watch of a sleeping process with the once-a-second refresh, for a minute.
+void BM_RunningCost(benchmark::State& state) {
+    Window window;
+    pid_t child = 0;
+    char sleepPath[] = "/bin/sleep";
+    char seconds[] = "120";
+    char* argv[] = {sleepPath, seconds, nullptr};
+    if (posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ) != 0) {
+        state.SkipWithError("cannot start the watched process");
+        return;
+    }
+    CTarnelDlg& dialog = *window.dialog;
+    dialog.Show();
+    wxCommandEvent update(wxEVT_BUTTON, res::IDC_LIST_UPDATE);
+    dialog.ProcessWindowEvent(update);
+    auto* list = dialog.ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST);
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        if (dialog.ProcessList().rowPid(row) == static_cast<std::uint32_t>(child)) {
+            list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        }
+    }
+    dialog.ControlAs<wxSpinCtrl>(res::IDC_CYCLE)->SetValue(100);
+    wxCommandEvent start(wxEVT_BUTTON, res::IDC_START);
+    dialog.ProcessWindowEvent(start);
+    const bool watching = dialog.GetWatch().state().running;
+    runEventLoop(std::chrono::seconds(2));
+    double percent = 0;
+    for (auto _ : state) {
+        const double before = cpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        runEventLoop(std::chrono::seconds(60));
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
+        percent = 100.0 * (cpuSeconds() - before) / wall.count();
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (!watching || dialog.History().position() == 0) {
+        state.SkipWithError("the watch did not run");
+        return;
+    }
+    state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(BM_RunningCost)->Unit(benchmark::kSecond)->Iterations(1);
+
+const bool kRefreshBudget = bench::registerBudget(
+    {"one machine refresh", "us", 2000.0,
+     [](const bench::Results& r) { return r.nsPerIteration("BM_MachineRefresh") / 1000.0; }});
+const bool kStartUpBudget = bench::registerBudget(
+    {"start-up to the first painted window", "ms", 1000.0,
+     [](const bench::Results& r) { return r.nsPerIteration("BM_StartUpToFirstPaint") / 1e6; }});
+const bool kRunningBudget = bench::registerBudget(
+    {"running cost of a 100 ms watch", "% of one core", 0.5,
+     [](const bench::Results& r) { return r.counter("BM_RunningCost", "cpu_percent"); }});
+
+}  // namespace
+}  // namespace tarnel
