@@ -24,11 +24,12 @@ bool CTarnelApp::OnInit() {
     return true;
 }
 
+// The dialog is destroyed before OnExit, which writes the window rectangle that its destruction
+// stores; a deferred Destroy() would run only after the settings were written.
 int CTarnelApp::OnRun() {
-    auto* dialog = new CTarnelDlg(*platform_, settings_);
-    SetTopWindow(dialog);
-    dialog->ShowModal();
-    dialog->Destroy();
+    CTarnelDlg dialog(*platform_, settings_);
+    SetTopWindow(&dialog);
+    dialog.ShowModal();
     return 0;
 }
 

@@ -83,7 +83,8 @@ struct Window {
         settings.trayIcon = 0;
         dialog = new CTarnelDlg(platform, settings);
     }
-    ~Window() { dialog->Destroy(); }
+    // At once, while the platform it reads still exists.
+    ~Window() { delete dialog; }
 };
 
 void BM_MachineRefresh(benchmark::State& state) {
@@ -109,8 +110,7 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
             wxTheApp->Yield(true);
         }
         state.PauseTiming();
-        dialog->Destroy();
-        wxTheApp->Yield(true);
+        delete dialog;
         state.ResumeTiming();
     }
 }
