@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench/BenchBudget.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -46,42 +49,72 @@ const Sleeper& sleeper() {
 }
 
 // The four handle-per-query reads of one watch tick.
+bool readTick(LinuxPlatform& platform, std::uint32_t pid) {
+    bool ok = true;
+    {
+        const ProcessHandle h = platform.OpenProcess(kRead, pid);
+        HMODULE modules[1000];
+        std::uint32_t needed = 0;
+        char base[256];
+        char full[256];
+        ok = ok && platform.EnumProcessModules(h, modules, sizeof(modules), &needed) &&
+             needed >= 8 && platform.GetModuleBaseNameA(h, modules[0], base, sizeof(base)) > 0 &&
+             platform.GetModuleFileNameExA(h, modules[0], full, sizeof(full)) > 0;
+        benchmark::DoNotOptimize(base);
+        benchmark::DoNotOptimize(full);
+    }
+    {
+        FILETIME t[4];
+        ok = ok && platform.GetProcessTimes(platform.OpenProcess(kRead, pid), &t[0], &t[1], &t[2],
+                                            &t[3]);
+        benchmark::DoNotOptimize(t);
+    }
+    {
+        IO_COUNTERS io;
+        ok = ok && platform.GetProcessIoCounters(platform.OpenProcess(kRead, pid), &io);
+        benchmark::DoNotOptimize(io);
+    }
+    {
+        PROCESS_MEMORY_COUNTERS memory;
+        ok = ok && platform.GetProcessMemoryInfo(platform.OpenProcess(kRead, pid), &memory,
+                                                 sizeof(memory));
+        benchmark::DoNotOptimize(memory);
+    }
+    return ok;
+}
+
+// The floor: the same process's stat, status and io files and exe link, read directly.
+struct DirectFiles {
+    explicit DirectFiles(std::uint32_t pid) {
+        const std::string dir = "/proc/" + std::to_string(pid) + "/";
+        files[0] = dir + "stat";
+        files[1] = dir + "status";
+        files[2] = dir + "io";
+        exe = dir + "exe";
+    }
+    std::string files[3];
+    std::string exe;
+};
+
+bool readFloor(const DirectFiles& direct) {
+    char buffer[4096];
+    bool ok = true;
+    for (const std::string& file : direct.files) {
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = ok && fd >= 0 && read(fd, buffer, sizeof(buffer)) > 0;
+        close(fd);
+    }
+    char link[PATH_MAX];
+    ok = ok && readlink(direct.exe.c_str(), link, sizeof(link)) > 0;
+    benchmark::DoNotOptimize(buffer);
+    benchmark::DoNotOptimize(link);
+    return ok;
+}
+
 void BM_ProcessTick(benchmark::State& state) {
     LinuxPlatform platform;
-    const std::uint32_t pid = sleeper().pid();
     for (auto _ : state) {
-        bool ok = true;
-        {
-            const ProcessHandle h = platform.OpenProcess(kRead, pid);
-            HMODULE modules[1000];
-            std::uint32_t needed = 0;
-            char base[256];
-            char full[256];
-            ok = ok && platform.EnumProcessModules(h, modules, sizeof(modules), &needed) &&
-                 needed >= 8 &&
-                 platform.GetModuleBaseNameA(h, modules[0], base, sizeof(base)) > 0 &&
-                 platform.GetModuleFileNameExA(h, modules[0], full, sizeof(full)) > 0;
-            benchmark::DoNotOptimize(base);
-            benchmark::DoNotOptimize(full);
-        }
-        {
-            FILETIME t[4];
-            ok = ok && platform.GetProcessTimes(platform.OpenProcess(kRead, pid), &t[0], &t[1],
-                                                &t[2], &t[3]);
-            benchmark::DoNotOptimize(t);
-        }
-        {
-            IO_COUNTERS io;
-            ok = ok && platform.GetProcessIoCounters(platform.OpenProcess(kRead, pid), &io);
-            benchmark::DoNotOptimize(io);
-        }
-        {
-            PROCESS_MEMORY_COUNTERS memory;
-            ok = ok && platform.GetProcessMemoryInfo(platform.OpenProcess(kRead, pid), &memory,
-                                                     sizeof(memory));
-            benchmark::DoNotOptimize(memory);
-        }
-        if (!ok) {
+        if (!readTick(platform, sleeper().pid())) {
             state.SkipWithError("a query failed");
             break;
         }
@@ -89,30 +122,45 @@ void BM_ProcessTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessTick);
 
-// The floor: the same process's stat, status and io files and exe link, read directly.
 void BM_ProcessTickFloor(benchmark::State& state) {
-    const std::string dir = "/proc/" + std::to_string(sleeper().pid()) + "/";
-    const std::string files[] = {dir + "stat", dir + "status", dir + "io"};
-    const std::string exe = dir + "exe";
+    const DirectFiles direct(sleeper().pid());
     for (auto _ : state) {
-        char buffer[4096];
-        bool ok = true;
-        for (const std::string& file : files) {
-            const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            ok = ok && fd >= 0 && read(fd, buffer, sizeof(buffer)) > 0;
-            close(fd);
-        }
-        char link[PATH_MAX];
-        ok = ok && readlink(exe.c_str(), link, sizeof(link)) > 0;
-        benchmark::DoNotOptimize(buffer);
-        benchmark::DoNotOptimize(link);
-        if (!ok) {
+        if (!readFloor(direct)) {
             state.SkipWithError("a direct read failed");
             break;
         }
     }
 }
 BENCHMARK(BM_ProcessTickFloor);
+
+// Both readings in alternation, each round timed alone, so that a load from elsewhere on the
+// machine meets both alike; the medians give the ratio.
+void BM_ProcessTickAgainstFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    LinuxPlatform platform;
+    const DirectFiles direct(sleeper().pid());
+    std::vector<double> tick;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool tickOk = readTick(platform, sleeper().pid());
+        const auto t1 = Clock::now();
+        const bool floorOk = readFloor(direct);
+        const auto t2 = Clock::now();
+        if (!tickOk || !floorOk) {
+            state.SkipWithError("a reading failed");
+            return;
+        }
+        tick.push_back(std::chrono::duration<double>(t1 - t0).count());
+        floor.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(tick) / median(floor);
+}
+BENCHMARK(BM_ProcessTickAgainstFloor)->Iterations(20000);
 
 // One machine refresh's collection and reads of every counter the program adds.
 void BM_CounterCollection(benchmark::State& state) {
@@ -164,7 +212,7 @@ BENCHMARK(BM_CounterCollection);
 
 const bool kTickBudget = bench::registerBudget(
     {"platform: process tick over direct reads", "ratio", 1.5, [](const bench::Results& r) {
-         return r.nsPerIteration("BM_ProcessTick") / r.nsPerIteration("BM_ProcessTickFloor");
+         return r.counter("BM_ProcessTickAgainstFloor", "ratio");
      }});
 const bool kCollectionBudget =
     bench::registerBudget({"platform: counter collection", "us", 200, [](const bench::Results& r) {
