@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,10 +78,26 @@ Setup& setup() {
     return s;
 }
 
+bool writeLog(const Setup& s) { return writeWatchLog(s.path, kModule, s.ring()).ok(); }
+
+bool writeBytes(const Setup& s, const std::string& bytes) {
+    const int fd = ::open(s.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return fd >= 0 && ::close(fd) == 0 && written;
+}
+
+// The bytes of a full log, for the one write.
+std::string logBytes(const Setup& s) {
+    writeLog(s);
+    std::ifstream in(s.path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 void BM_WriteLog(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
-        if (!writeWatchLog(s.path, kModule, s.ring()).ok()) {
+        if (!writeLog(s)) {
             state.SkipWithError("the log could not be written");
             return;
         }
@@ -89,17 +107,9 @@ BENCHMARK(BM_WriteLog)->Unit(benchmark::kMillisecond);
 
 void BM_WriteOnce(benchmark::State& state) {
     Setup& s = setup();
-    if (!writeWatchLog(s.path, kModule, s.ring()).ok()) {
-        state.SkipWithError("the log could not be written");
-        return;
-    }
-    std::ifstream in(s.path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = logBytes(s);
     for (auto _ : state) {
-        const int fd = ::open(s.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
-                                            static_cast<ssize_t>(bytes.size());
-        if (fd < 0 || ::close(fd) != 0 || !written) {
+        if (!writeBytes(s, bytes)) {
             state.SkipWithError("the bytes could not be written");
             return;
         }
@@ -108,10 +118,38 @@ void BM_WriteOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteOnce)->Unit(benchmark::kMillisecond);
 
+// Both in alternation, each round timed alone, so that a load from elsewhere on the machine meets
+// both alike; the medians give the ratio.
+void BM_WriteLogAgainstOnce(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Setup& s = setup();
+    const std::string bytes = logBytes(s);
+    std::vector<double> log;
+    std::vector<double> once;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool logOk = writeLog(s);
+        const auto t1 = Clock::now();
+        const bool onceOk = writeBytes(s, bytes);
+        const auto t2 = Clock::now();
+        if (!logOk || !onceOk) {
+            state.SkipWithError("a file could not be written");
+            return;
+        }
+        log.push_back(std::chrono::duration<double>(t1 - t0).count());
+        once.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(log) / median(once);
+}
+BENCHMARK(BM_WriteLogAgainstOnce)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 const bool registered = bench::registerBudget(
-    {"log write vs one write", "x", 3.0, [](const bench::Results& r) {
-         return r.nsPerIteration("BM_WriteLog") / r.nsPerIteration("BM_WriteOnce");
-     }});
+    {"log write vs one write", "x", 3.0,
+     [](const bench::Results& r) { return r.counter("BM_WriteLogAgainstOnce", "ratio"); }});
 
 }  // namespace
 }  // namespace tarnel
