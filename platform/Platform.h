@@ -2,10 +2,13 @@
 // One object is created at start-up and handed to its users; tests hand the scripted one instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/MemoryRecords.h"
 #include "platform/ProcessHandle.h"
 #include "platform/Records.h"
+#include "platform/ToolhelpSnapshot.h"
 
 namespace tarnel {
 
@@ -34,6 +37,40 @@ public:
     virtual bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) = 0;
     // Called by a handle when it goes out of scope.
     virtual void CloseHandle(const ProcessHandle::State& state) = 0;
+
+    // Address space of another process.
+    // The region that holds address: BaseAddress is the address's page, RegionSize runs from there
+    // to the region's end. Returns the record's size, or 0 when no region can be described there
+    // or size is too small for the record.
+    virtual std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
+                                       MEMORY_BASIC_INFORMATION* info, std::size_t size) = 0;
+    // Copies the bytes from address up to the first unreadable one; *bytesRead (when given) counts
+    // them. True only when all size bytes were read. Needs a handle opened with PROCESS_VM_READ.
+    virtual bool ReadProcessMemory(const ProcessHandle& h, std::uint64_t address, void* buffer,
+                                   std::size_t size, std::size_t* bytesRead) = 0;
+    // The process's modules (TH32CS_SNAPMODULE) and heaps (TH32CS_SNAPHEAPLIST) at this moment;
+    // a false snapshot when the process cannot be read.
+    virtual ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) = 0;
+    // Walks of a snapshot's records: First delivers the first record, Next the one after the last
+    // delivered; false when there is none.
+    bool Module32First(ToolhelpSnapshot& s, MODULEENTRY32* entry) {
+        return ToolhelpSnapshot::deliver(s.modules_, 0, s.nextModule_, entry);
+    }
+    bool Module32Next(ToolhelpSnapshot& s, MODULEENTRY32* entry) {
+        return ToolhelpSnapshot::deliver(s.modules_, s.nextModule_, s.nextModule_, entry);
+    }
+    bool Heap32ListFirst(ToolhelpSnapshot& s, HEAPLIST32* list) {
+        return ToolhelpSnapshot::deliver(s.heapLists_, 0, s.nextHeapList_, list);
+    }
+    bool Heap32ListNext(ToolhelpSnapshot& s, HEAPLIST32* list) {
+        return ToolhelpSnapshot::deliver(s.heapLists_, s.nextHeapList_, s.nextHeapList_, list);
+    }
+    // The entries of one heap, read from the process itself (no snapshot needed). Next continues
+    // the latest walk from the entry it delivered last; false at the end, and for an entry that
+    // is not that one.
+    virtual bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) = 0;
+    virtual bool Heap32Next(HEAPENTRY32* entry) = 0;
+    virtual std::uint32_t GetCurrentProcessId() = 0;
 
     // Machine.
     virtual void GetSystemInfo(SYSTEM_INFO* info) = 0;

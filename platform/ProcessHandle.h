@@ -18,6 +18,7 @@ public:
         int dirFd = -1;
         int pidFd = -1;
         std::uint64_t identity = 0;
+        std::uint64_t handleId = 0;  // this handle's own number, for what lasts as long as it
     };
 
     ProcessHandle() = default;

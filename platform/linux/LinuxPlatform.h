@@ -7,10 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/linux/CounterQuery.h"
+#include "platform/linux/GlibcHeap.h"
 #include "platform/linux/MachineText.h"
+#include "platform/linux/MapsText.h"
 #include "platform/linux/PagefilePeaks.h"
 #include "platform/linux/ProcessSlots.h"
 #include "platform/linux/ReadBuffer.h"
@@ -43,6 +46,15 @@ class LinuxPlatform : public Platform {
                               std::uint32_t cb) override;
     bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) override;
     void CloseHandle(const ProcessHandle::State& state) override;
+
+    std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
+                               MEMORY_BASIC_INFORMATION* info, std::size_t size) override;
+    bool ReadProcessMemory(const ProcessHandle& h, std::uint64_t address, void* buffer,
+                           std::size_t size, std::size_t* bytesRead) override;
+    ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) override;
+    bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) override;
+    bool Heap32Next(HEAPENTRY32* entry) override;
+    std::uint32_t GetCurrentProcessId() override;
 
     void GetSystemInfo(SYSTEM_INFO* info) override;
     bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) override;
@@ -79,6 +91,18 @@ class LinuxPlatform : public Platform {
                                                std::span<char> buffer);
     std::optional<linux_platform::MeminfoFields> readMeminfo();
 
+    // The process's mappings, parsed into mappings_; false when maps cannot be read or is empty.
+    bool readMappings(linux_platform::ProcessSlots::Slot& slot);
+    // The bytes from address up to the first unreadable one; 0 unless the slot's process still
+    // has its address space after the read, so that a reused identifier never answers.
+    std::size_t readRemote(linux_platform::ProcessSlots::Slot& slot, std::uint64_t address,
+                           std::span<std::uint8_t> into);
+    // readRemote through the slot that a handle of this identity held, for as long as it lasts.
+    linux_platform::RemoteRead remoteReader(std::uint64_t identity);
+    // The regions of the handle's process, read and parsed at its first query; null on failure.
+    const std::vector<linux_platform::Region>* regionsOf(const ProcessHandle& h);
+    bool deliverChunk(HEAPENTRY32* entry);
+
     linux_platform::UniqueFd procRoot_;
     linux_platform::UniqueFd sysRoot_;
     linux_platform::UniqueFd meminfo_;
@@ -87,6 +111,22 @@ class LinuxPlatform : public Platform {
     linux_platform::PagefilePeaks peaks_;
     linux_platform::RegistryTable registry_;
     linux_platform::CounterQueries counters_;
+    std::uint64_t nextHandleId_ = 1;
+    std::vector<linux_platform::Mapping> mappings_;
+    // The picture of one handle's address space, kept until that handle closes.
+    struct RegionCache {
+        std::uint64_t handleId = 0;
+        bool valid = false;
+        std::vector<linux_platform::Region> regions;
+    } regionCache_;
+    // The latest heap walk.
+    struct HeapWalk {
+        std::uint32_t pid = 0;
+        std::uint64_t heapId = 0;
+        std::uint64_t lastAddress = 0;
+        bool active = false;
+    } heapWalk_;
+    linux_platform::ChunkWalk chunks_;
     std::uint64_t ticksPerSecond_;
     std::uint64_t bootTime100ns_;  // since 1601, the origin of FILETIME
 };

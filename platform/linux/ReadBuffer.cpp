@@ -35,15 +35,46 @@ std::optional<std::string_view> ReadBuffer::readWhole(int fd) {
         if (got < bytes_.size()) {
             return std::string_view(bytes_.data(), got);
         }
-        if (bytes_.size() >= kMaxSize) {
-            return std::nullopt;
-        }
-        try {
-            bytes_.resize(bytes_.size() * 2);
-        } catch (const std::bad_alloc&) {
+        if (!grow()) {
             return std::nullopt;
         }
     }
+}
+
+std::optional<std::string_view> ReadBuffer::readToEndAt(int dirFd, const char* name) {
+    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return std::nullopt;
+    }
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes_.size() && !grow()) {
+            return std::nullopt;
+        }
+        const ssize_t n = ::read(fd.get(), bytes_.data() + used, bytes_.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return std::string_view(bytes_.data(), used);
+        }
+        used += static_cast<std::size_t>(n);
+    }
+}
+
+bool ReadBuffer::grow() {
+    if (bytes_.size() >= kMaxSize) {
+        return false;
+    }
+    try {
+        bytes_.resize(bytes_.size() * 2);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string_view> ReadBuffer::readWholeAt(int dirFd, const char* name) {

@@ -19,7 +19,14 @@ class ReadBuffer {
     // As readWhole for a file opened relative to dirFd for this one read.
     std::optional<std::string_view> readWholeAt(int dirFd, const char* name);
 
+    // A file opened relative to dirFd, read to its end: for kernel files of many records, such
+    // as maps, of which one read hands out about a page.
+    std::optional<std::string_view> readToEndAt(int dirFd, const char* name);
+
   private:
+    // Doubles the buffer; false at the cap or when memory runs out.
+    bool grow();
+
     std::vector<char> bytes_;
 };
 

@@ -156,6 +156,128 @@ bool ScriptedPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
 
 void ScriptedPlatform::CloseHandle(const ProcessHandle::State&) { --openHandles_; }
 
+std::size_t ScriptedPlatform::VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
+                                             MEMORY_BASIC_INFORMATION* info, std::size_t size) {
+    Process* p = live(h);
+    if (p == nullptr || info == nullptr || size < sizeof(MEMORY_BASIC_INFORMATION)) {
+        return 0;
+    }
+    const auto after = std::upper_bound(
+        p->regions.begin(), p->regions.end(), address,
+        [](std::uint64_t a, const MEMORY_BASIC_INFORMATION& r) { return a < r.BaseAddress; });
+    // Measured from the base, so that a region reaching the top of the address space holds its
+    // last byte.
+    if (after == p->regions.begin() ||
+        address - std::prev(after)->BaseAddress >= std::prev(after)->RegionSize) {
+        return 0;
+    }
+    *info = *std::prev(after);
+    return sizeof(MEMORY_BASIC_INFORMATION);
+}
+
+bool ScriptedPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t address,
+                                         void* buffer, std::size_t size, std::size_t* bytesRead) {
+    if (bytesRead != nullptr) {
+        *bytesRead = 0;
+    }
+    Process* p = live(h);
+    if (p == nullptr || (h.state().access & PROCESS_VM_READ) == 0 ||
+        (buffer == nullptr && size > 0)) {
+        return false;
+    }
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t n = 0;
+    // Adjacent blocks read on as one.
+    while (n < size) {
+        const std::uint64_t at = address + n;
+        auto block = p->readable.upper_bound(at);
+        if (block == p->readable.begin()) {
+            break;
+        }
+        --block;
+        const std::uint64_t offset = at - block->first;
+        if (offset >= block->second.size()) {
+            break;
+        }
+        const auto take = static_cast<std::size_t>(
+            std::min<std::uint64_t>(size - n, block->second.size() - offset));
+        std::memcpy(out + n, block->second.data() + offset, take);
+        n += take;
+    }
+    if (bytesRead != nullptr) {
+        *bytesRead = n;
+    }
+    return n == size;
+}
+
+ToolhelpSnapshot ScriptedPlatform::CreateToolhelp32Snapshot(std::uint32_t flags,
+                                                            std::uint32_t pid) {
+    const ProcessHandle h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+    Process* p = live(h);
+    if (p == nullptr || p->snapshotFails) {
+        return {};
+    }
+    std::vector<MODULEENTRY32> modules;
+    if ((flags & TH32CS_SNAPMODULE) != 0) {
+        modules = p->modules;
+        for (MODULEENTRY32& module : modules) {
+            module.th32ProcessID = pid;
+        }
+    }
+    std::vector<HEAPLIST32> heapLists;
+    if ((flags & TH32CS_SNAPHEAPLIST) != 0) {
+        for (const Process::Heap& heap : p->heaps) {
+            HEAPLIST32& list = heapLists.emplace_back();
+            list.th32ProcessID = pid;
+            list.th32HeapID = heap.id;
+        }
+    }
+    return ToolhelpSnapshot(std::move(modules), std::move(heapLists));
+}
+
+bool ScriptedPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) {
+    heapWalk_ = HeapWalk{};
+    const ProcessHandle h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+    const Process* p = live(h);
+    if (entry == nullptr || p == nullptr) {
+        return false;
+    }
+    heapWalk_ = HeapWalk{pid, p->identity, heapId, 0, 0, true};
+    return deliverHeapEntry(entry);
+}
+
+bool ScriptedPlatform::Heap32Next(HEAPENTRY32* entry) {
+    if (entry == nullptr || !heapWalk_.active || entry->th32ProcessID != heapWalk_.pid ||
+        entry->th32HeapID != heapWalk_.heapId || entry->dwAddress != heapWalk_.lastAddress) {
+        return false;
+    }
+    return deliverHeapEntry(entry);
+}
+
+bool ScriptedPlatform::deliverHeapEntry(HEAPENTRY32* entry) {
+    const Process* p = findProcess(heapWalk_.pid);
+    const Process::Heap* heap = nullptr;
+    if (p != nullptr && p->identity == heapWalk_.identity) {
+        const auto found =
+            std::find_if(p->heaps.begin(), p->heaps.end(),
+                         [&](const auto& candidate) { return candidate.id == heapWalk_.heapId; });
+        heap = found == p->heaps.end() ? nullptr : &*found;
+    }
+    if (heap == nullptr || heapWalk_.next >= heap->entries.size()) {
+        heapWalk_.active = false;
+        return false;
+    }
+    *entry = heap->entries[heapWalk_.next++];
+    entry->th32ProcessID = heapWalk_.pid;
+    entry->th32HeapID = heapWalk_.heapId;
+    heapWalk_.lastAddress = entry->dwAddress;
+    return true;
+}
+
+std::uint32_t ScriptedPlatform::GetCurrentProcessId() {
+    return currentProcessId;
+}
+
 void ScriptedPlatform::GetSystemInfo(SYSTEM_INFO* info) {
     info->dwNumberOfProcessors = processors;
 }

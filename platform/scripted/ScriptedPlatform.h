@@ -31,6 +31,18 @@ public:
         std::function<void(Process&)> onOpen;
         std::uint64_t opens = 0;  // successful opens so far
         std::uint64_t identity = 0;
+
+        // Address space, for the inspector.
+        std::vector<MEMORY_BASIC_INFORMATION> regions;  // ascending; a query outside them fails
+        // Readable bytes by the address of their first; every other byte is unreadable.
+        std::map<std::uint64_t, std::vector<std::uint8_t>> readable;
+        std::vector<MODULEENTRY32> modules;
+        struct Heap {
+            std::uint64_t id = 0;
+            std::vector<HEAPENTRY32> entries;  // process and heap fields are filled in
+        };
+        std::vector<Heap> heaps;
+        bool snapshotFails = false;
     };
 
     ScriptedPlatform();
@@ -73,6 +85,7 @@ public:
     // Registry values by "key path\value name", as the key path is opened (root omitted).
     std::map<std::string, std::uint32_t> registryNumbers;
     std::map<std::string, std::string> registryTexts;
+    std::uint32_t currentProcessId = 99999;
 
     bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) override;
     ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) override;
@@ -89,6 +102,15 @@ public:
                               std::uint32_t cb) override;
     bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) override;
     void CloseHandle(const ProcessHandle::State& state) override;
+
+    std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
+                               MEMORY_BASIC_INFORMATION* info, std::size_t size) override;
+    bool ReadProcessMemory(const ProcessHandle& h, std::uint64_t address, void* buffer,
+                           std::size_t size, std::size_t* bytesRead) override;
+    ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) override;
+    bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) override;
+    bool Heap32Next(HEAPENTRY32* entry) override;
+    std::uint32_t GetCurrentProcessId() override;
 
     void GetSystemInfo(SYSTEM_INFO* info) override;
     bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) override;
@@ -118,6 +140,7 @@ public:
 private:
     // The process a handle opened, or null when it has ended since.
     Process* live(const ProcessHandle& h);
+    bool deliverHeapEntry(HEAPENTRY32* entry);
 
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;
     std::vector<std::uint32_t> terminated_;
@@ -135,6 +158,16 @@ private:
 
     std::map<HKEY, std::string> openKeys_;
     HKEY nextKey_ = 1;
+
+    // The latest heap walk.
+    struct HeapWalk {
+        std::uint32_t pid = 0;
+        std::uint64_t identity = 0;
+        std::uint64_t heapId = 0;
+        std::size_t next = 0;
+        std::uint64_t lastAddress = 0;
+        bool active = false;
+    } heapWalk_;
 };
 
 }  // namespace tarnel
