@@ -47,8 +47,7 @@ void CMonGauge::DrawAndPresent(double value, const double* second) {
         return;
     }
     Draw(value, second);
-    Refresh(false);
-    Update();
+    ShowNow();
 }
 
 wxImage CMonGauge::GetImage() {

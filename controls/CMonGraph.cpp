@@ -124,8 +124,7 @@ void CMonGraph::AddPoint(int newest, bool wrapped) {
 }
 
 void CMonGraph::Present() {
-    Refresh(false);
-    Update();
+    ShowNow();
 }
 
 double CMonGraph::DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window) {

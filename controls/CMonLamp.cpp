@@ -17,8 +17,7 @@ bool CMonLamp::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
 
 void CMonLamp::ShowColour(Rgb colour) {
     m_colour = colour;
-    Refresh(false);
-    Update();
+    ShowNow();
 }
 
 wxRect CMonLamp::LampRect() const {

@@ -19,6 +19,8 @@ void CTarnelDlg::OnMachineRefresh() {
     }
 
     counters_.collectCounters(snapshot_);
+    // Gauges and lamps are drawn at once, in one pass at the end.
+    const OwnerDrawnStatic::ShowTogether showTogether(*this);
 
     if (ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue()) {
         cpuGauge_->ShowValues(snapshot_.cpuTime, privilegedShare(snapshot_));
