@@ -13,7 +13,7 @@ NominalClock readNominalClock(int procRootFd, int sysRootFd, ReadBuffer& buffer)
             return {static_cast<std::uint32_t>((*khz + 500) / 1000), true};
         }
     }
-    const auto text = buffer.readWholeAt(procRootFd, "cpuinfo");
+    const auto text = buffer.readToEndAt(procRootFd, "cpuinfo");
     const auto mhz = text ? parseCpuinfoMhz(*text) : std::nullopt;
     return {mhz.value_or(0), false};
 }

@@ -63,13 +63,13 @@ bool MachineSources::enable(Source source) {
         switch (source) {
             case Source::Cpu: {
                 stat_ = openRead(proc_, "stat");
-                const auto text = buffer_.readWhole(stat_.get());
+                const auto text = buffer_.readAll(stat_.get());
                 on = text && parseCpuLine(*text);
                 break;
             }
             case Source::Paging: {
                 vmstat_ = openRead(proc_, "vmstat");
-                const auto text = buffer_.readWhole(vmstat_.get());
+                const auto text = buffer_.readAll(vmstat_.get());
                 on = text && parseVmstat(*text);
                 break;
             }
@@ -160,7 +160,7 @@ void MachineSources::read(const SourceSet& needed, MachineSample& sample) {
 }
 
 bool MachineSources::readCpu(MachineSample& sample) {
-    const auto text = buffer_.readWhole(stat_.get());
+    const auto text = buffer_.readAll(stat_.get());
     const auto ticks = text ? parseCpuLine(*text) : std::nullopt;
     if (ticks) {
         sample.cpu = *ticks;
@@ -182,7 +182,7 @@ bool MachineSources::readDisks(MachineSample& sample) {
     if (diskNames_.empty()) {
         return true;
     }
-    auto text = buffer_.readWhole(diskstats_.get());
+    auto text = buffer_.readAll(diskstats_.get());
     if (!text) {
         return false;
     }
@@ -202,7 +202,7 @@ bool MachineSources::readDisks(MachineSample& sample) {
 }
 
 bool MachineSources::readPaging(MachineSample& sample) {
-    const auto text = buffer_.readWhole(vmstat_.get());
+    const auto text = buffer_.readAll(vmstat_.get());
     const auto paging = text ? parseVmstat(*text) : std::nullopt;
     if (paging) {
         sample.paging = *paging;

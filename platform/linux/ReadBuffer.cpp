@@ -41,9 +41,8 @@ std::optional<std::string_view> ReadBuffer::readWhole(int fd) {
     }
 }
 
-std::optional<std::string_view> ReadBuffer::readToEndAt(int dirFd, const char* name) {
-    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
-    if (!fd) {
+std::optional<std::string_view> ReadBuffer::readAll(int fd) {
+    if (fd < 0) {
         return std::nullopt;
     }
     std::size_t used = 0;
@@ -51,7 +50,8 @@ std::optional<std::string_view> ReadBuffer::readToEndAt(int dirFd, const char* n
         if (used == bytes_.size() && !grow()) {
             return std::nullopt;
         }
-        const ssize_t n = ::read(fd.get(), bytes_.data() + used, bytes_.size() - used);
+        const ssize_t n =
+            ::pread(fd, bytes_.data() + used, bytes_.size() - used, static_cast<off_t>(used));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -63,6 +63,11 @@ std::optional<std::string_view> ReadBuffer::readToEndAt(int dirFd, const char* n
         }
         used += static_cast<std::size_t>(n);
     }
+}
+
+std::optional<std::string_view> ReadBuffer::readToEndAt(int dirFd, const char* name) {
+    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+    return readAll(fd.get());
 }
 
 bool ReadBuffer::grow() {

@@ -19,8 +19,9 @@ class ReadBuffer {
     // As readWhole for a file opened relative to dirFd for this one read.
     std::optional<std::string_view> readWholeAt(int dirFd, const char* name);
 
-    // A file opened relative to dirFd, read to its end: for kernel files of many records, such
-    // as maps, of which one read hands out about a page.
+    // Read to its end from the start: for kernel files of many records (maps, vmstat, diskstats,
+    // cpuinfo), of which one read may hand out only about a page.
+    std::optional<std::string_view> readAll(int fd);
     std::optional<std::string_view> readToEndAt(int dirFd, const char* name);
 
   private:
