@@ -16,9 +16,12 @@ namespace tarnel {
 void CTarnelDlg::setControlText(int controlId, std::string_view text) {
     wxWindow* control = Control(controlId);
     const wxString value = wxString::FromUTF8(text.data(), text.size());
+    // A text that did not change is left alone: every change costs the toolkit a repaint.
     if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
-        edit->ChangeValue(value);
-    } else if (control != nullptr) {
+        if (edit->GetValue() != value) {
+            edit->ChangeValue(value);
+        }
+    } else if (control != nullptr && control->GetLabel() != value) {
         control->SetLabel(value);
     }
 }
