@@ -1,4 +1,5 @@
-// Dialog templates: 100 (About) and 102 (main dialog). Positions and sizes in dialog units.
+// Dialog templates: 100 (About), 102 (main dialog) and 134 (inspector). Positions and sizes in
+// dialog units.
 #pragma once
 
 #include "res/Resource.h"
@@ -126,6 +127,51 @@ inline constexpr DialogTemplate kMainDialog{
     405,
     dialogStyle::kCaption | dialogStyle::kSysMenu | dialogStyle::kMinimizeBox,
     kMainControls,
+};
+
+namespace detail {
+inline constexpr std::uint32_t kLabel = style::kLeft | style::kGroup | style::kEdge;
+inline constexpr std::uint32_t kInspectorList =
+    style::kReport | style::kAlignLeft | style::kTabStop | style::kEdge;
+inline constexpr std::uint32_t kInspectorListBox =
+    style::kNotify | style::kNoIntegralHeight | style::kVScroll | style::kTabStop | style::kEdge;
+}  // namespace detail
+
+inline constexpr ControlTemplate kProcVirMemControls[] = {
+    {IDOK, detail::K::DefPushButton, "Quit", 378, 7, 50, 14, style::kTabStop},
+    {IDC_MAP, detail::K::ListView, "", 7, 17, 368, 140, detail::kInspectorList},
+    {IDC_UPDATE, detail::K::PushButton, "Update", 378, 25, 50, 13, style::kTabStop},
+    {IDC_DUMP, detail::K::Edit, "", 7, 290, 368, 86,
+     style::kMultiLine | style::kVScroll | style::kAutoVScroll | style::kNoHideSel |
+         style::kTabStop | style::kEdge},
+    {IDC_MAP_SAVE, detail::K::PushButton, "Map Save", 378, 43, 50, 13, style::kTabStop},
+    {IDC_STATIC, detail::K::Text, " Map", 7, 7, 368, 10, detail::kLabel},
+    {IDC_DUMP_HEADER, detail::K::Text, "Dump", 7, 279, 368, 10,
+     style::kLeft | style::kNoWordWrap | style::kCenterVertical | style::kGroup | style::kEdge},
+    {IDC_MODULE_LIST, detail::K::ListBox, "", 7, 170, 368, 34,
+     detail::kInspectorListBox | style::kHScroll},
+    {IDC_STATIC, detail::K::Text, " Module List", 7, 159, 368, 10, detail::kLabel},
+    {IDC_STATIC, detail::K::Text, " Heap Entry", 74, 206, 300, 10, detail::kLabel},
+    {IDC_HEAP_IDS, detail::K::ListBox, "", 7, 218, 61, 58,
+     detail::kInspectorListBox | style::kSorted},
+    {IDC_STATIC, detail::K::Text, " Heap ID List", 7, 206, 61, 10, detail::kLabel},
+    {IDC_HEAP_ENTRIES, detail::K::ListView, "", 73, 218, 245, 58, detail::kInspectorList},
+    {IDC_STATIC, detail::K::GroupBox, "", 320, 214, 54, 62},
+    {IDC_ENTRY_LIMIT, detail::K::Edit, "", 326, 239, 42, 12,
+     detail::kCentredEdit | style::kTabStop | style::kEdge},
+    {IDC_ENTRY_LIMIT_SPIN, detail::K::UpDown, "", 362, 239, 9, 12, detail::kBuddyUpDown},
+    {IDC_STATIC, detail::K::Text, " Entry Limit", 326, 228, 42, 10, detail::kLabel},
+};
+
+inline constexpr DialogTemplate kProcVirMemDialog{
+    IDD_PROCVIRMEM,
+    "Virtual Memory",
+    "MS Shell Dlg",
+    9,
+    435,
+    383,
+    dialogStyle::kCaption | dialogStyle::kSysMenu | dialogStyle::kModalFrame,
+    kProcVirMemControls,
 };
 
 }  // namespace tarnel::res

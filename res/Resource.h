@@ -1,4 +1,5 @@
-// Resource numbers: dialogs, menus, commands, strings, icons and the controls of the main dialog.
+// Resource numbers: dialogs, menus, commands, strings, icons and the controls of the main and
+// inspector dialogs.
 #pragma once
 
 namespace tarnel::res {
@@ -78,5 +79,17 @@ inline constexpr int IDC_PAGEFILE_DELTA_USAGE = 1051;
 inline constexpr int IDC_PAGEFILE_DELTA_PEAK = 1052;
 inline constexpr int IDC_TRAY_ICON = 1053;
 inline constexpr int IDC_GRAPH_SCALE = 1054;
+
+// Controls of the inspector dialog (134).
+inline constexpr int IDC_DUMP = 1000;
+inline constexpr int IDC_ENTRY_LIMIT = 1011;
+inline constexpr int IDC_ENTRY_LIMIT_SPIN = 1018;
+inline constexpr int IDC_MAP = 1046;
+inline constexpr int IDC_UPDATE = 1047;
+inline constexpr int IDC_MAP_SAVE = 1048;
+inline constexpr int IDC_MODULE_LIST = 1049;
+inline constexpr int IDC_HEAP_ENTRIES = 1050;
+inline constexpr int IDC_HEAP_IDS = 1053;
+inline constexpr int IDC_DUMP_HEADER = 1054;
 
 }  // namespace tarnel::res

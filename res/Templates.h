@@ -43,6 +43,7 @@ inline constexpr std::uint32_t kNoHideSel = 1u << 11;
 inline constexpr std::uint32_t kReport = 1u << 12;
 inline constexpr std::uint32_t kSingleSel = 1u << 13;
 inline constexpr std::uint32_t kShowSelAlways = 1u << 14;
+inline constexpr std::uint32_t kAlignLeft = 1u << 25;  // icons arranged from the left
 // List boxes.
 inline constexpr std::uint32_t kNotify = 1u << 15;
 inline constexpr std::uint32_t kSorted = 1u << 16;

@@ -54,6 +54,10 @@ wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
     EVT_CHECKBOX(res::IDC_TRAY_ICON, CTarnelDlg::OnTrayIconCheck)
     EVT_MENU(ui::CommandId(res::ID_TRAY_EXIT), CTarnelDlg::OnTrayExit)
     EVT_MENU(res::IDM_ABOUTBOX, CTarnelDlg::OnAbout)
+    EVT_COMMAND_CONTEXT_MENU(res::IDC_PROCESS_LIST, CTarnelDlg::OnListRightClick)
+    EVT_LIST_ITEM_ACTIVATED(res::IDC_PROCESS_LIST, CTarnelDlg::OnListDoubleClick)
+    EVT_MENU(ui::CommandId(res::ID_VIEW_VIRTUAL_MEMORY), CTarnelDlg::OnViewVirtualMemory)
+    EVT_MENU(ui::CommandId(res::ID_EXIT_PROCESS), CTarnelDlg::OnExitProcess)
     EVT_CONTEXT_MENU(CTarnelDlg::OnContextMenu)
     EVT_ICONIZE(CTarnelDlg::OnIconize)
     EVT_TIMER(wxID_ANY, CTarnelDlg::OnTimer)
@@ -70,6 +74,9 @@ CTarnelDlg::CTarnelDlg(Platform& platform, Settings& settings)
       refreshTimer_(this, kRefreshTimer),
       watchTimer_(this, controls::kWatchTimer) {
     SetIcon(ui::ResourceIcon(res::IDR_MAINFRAME));
+    // A new window records (0, 0) and wx skips a move to the place it records, which would leave
+    // a saved (0, 0) to the desktop's placement: step off it first so the move always happens.
+    Move(settings_.posX + 1, settings_.posY);
     Move(settings_.posX, settings_.posY);
     generation_ = readOsGeneration(platform_);
     SetUpControls();
@@ -208,6 +215,7 @@ void CTarnelDlg::OnSave(wxCommandEvent&) {
     const LogRing ring{history_.records(), history_.position(), history_.wrapped()};
     const FileWriteResult result =
         writeWatchLog(dialog.GetPath().utf8_string(), watch_.target().module.path.data(), ring);
+    // A save that wrote nothing is reported too: silence would read as success.
     if (!result.ok()) {
         wxMessageBox(wxString::FromUTF8(result.message), wxTheApp->GetAppName(),
                      wxOK | wxICON_ERROR, this);

@@ -20,6 +20,7 @@
 
 class wxContextMenuEvent;
 class wxIconizeEvent;
+class wxListEvent;
 
 namespace tarnel {
 
@@ -67,6 +68,11 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void OnTrayExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    // Process commands on the selected row of the process list.
+    void OnListRightClick(wxContextMenuEvent& event);
+    void OnListDoubleClick(wxListEvent& event);
+    void OnViewVirtualMemory(wxCommandEvent& event);
+    void OnExitProcess(wxCommandEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnTimer(wxTimerEvent& event);
     void HideToTray();

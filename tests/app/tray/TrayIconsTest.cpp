@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -18,50 +15,13 @@
 #include "app/ui/Resources.h"
 #include "res/Resource.h"
 #include "tests/app/tray/TrayWindows.h"
-
-extern char** environ;
+#include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {
 namespace {
 
-// Keeps the events flowing while it waits; false when the condition never came.
-bool waitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400; ++i) {
-        wxTheApp->Yield(true);
-        if (condition()) {
-            return true;
-        }
-        wxMilliSleep(25);
-    }
-    return false;
-}
-
-// A notification area on the test's display for the life of the object.
-class Trayer {
-  public:
-    Trayer() {
-        char* args[] = {const_cast<char*>("trayer"),  const_cast<char*>("--edge"),
-                        const_cast<char*>("top"),     const_cast<char*>("--align"),
-                        const_cast<char*>("left"),    const_cast<char*>("--height"),
-                        const_cast<char*>("40"),      const_cast<char*>("--widthtype"),
-                        const_cast<char*>("request"), nullptr};
-        if (::posix_spawnp(&pid_, "trayer", nullptr, nullptr, args, environ) != 0) {
-            pid_ = 0;
-        }
-    }
-    ~Trayer() { Stop(); }
-    bool Started() const { return pid_ != 0; }
-    void Stop() {
-        if (pid_ != 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-
-  private:
-    pid_t pid_ = 0;
-};
+using test::Trayer;
+using test::waitUntil;
 
 // The tray picture each shown icon window holds (its 32 x 32 picture is centred in it); 0 when
 // it matches none.

@@ -3,11 +3,40 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <memory>
 
+extern char** environ;
+
 namespace tarnel::test {
+
+Trayer::Trayer() {
+    char* args[] = {const_cast<char*>("trayer"),  const_cast<char*>("--edge"),
+                    const_cast<char*>("top"),     const_cast<char*>("--align"),
+                    const_cast<char*>("left"),    const_cast<char*>("--height"),
+                    const_cast<char*>("40"),      const_cast<char*>("--widthtype"),
+                    const_cast<char*>("request"), nullptr};
+    if (::posix_spawnp(&pid_, "trayer", nullptr, nullptr, args, environ) != 0) {
+        pid_ = 0;
+    }
+}
+
+Trayer::~Trayer() {
+    Stop();
+}
+
+void Trayer::Stop() {
+    if (pid_ != 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+}
+
 namespace {
 
 struct DisplayCloser {

@@ -1,10 +1,28 @@
-// What the X server shows of the notification area: the embedded icon windows and their pixels.
+// A notification area on the test's display, and what the X server shows of it: the embedded icon
+// windows and their pixels.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <vector>
 
 namespace tarnel::test {
+
+// A notification area (trayer, along the top-left of the screen) for the life of the object.
+class Trayer {
+  public:
+    Trayer();
+    ~Trayer();
+    Trayer(const Trayer&) = delete;
+    Trayer& operator=(const Trayer&) = delete;
+
+    bool Started() const { return pid_ != 0; }
+    void Stop();
+
+  private:
+    pid_t pid_ = 0;
+};
 
 struct ScreenRect {
     int x;

@@ -22,21 +22,27 @@ protected:
     void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_string(); }
 };
 
-// A message box whose text must be exactly this; answered with the given button.
+// A message box whose text (and caption, when one is given) must be exactly this; answered with
+// the given button.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog> {
 public:
-    explicit ExpectMessageBox(const wxString& text, int answer = wxID_OK)
-        : text_(text), answer_(answer) {}
+    explicit ExpectMessageBox(const wxString& text, int answer = wxID_OK,
+                              const wxString& caption = wxString())
+        : text_(text), answer_(answer), caption_(caption) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         EXPECT_EQ(dialog->GetMessage().utf8_string(), text_.utf8_string());
+        if (!caption_.empty()) {
+            EXPECT_EQ(dialog->GetCaption().utf8_string(), caption_.utf8_string());
+        }
         return answer_;
     }
 
 private:
     wxString text_;
     int answer_;
+    wxString caption_;
 };
 
 // A file dialog answered with a path; GTK applies SetPath late, so wait until it reads back.

@@ -1,0 +1,89 @@
+// The commands on a listed process: its context menu, the virtual-memory inspector and Exit
+// Process. They act on the row selected when they run, whether or not a watch runs.
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main/CTarnelDlg.h"
+#include "app/processlist/ProcessListView.h"
+#include "app/ui/Resources.h"
+#include "inspector/dialog/CProcVirMem.h"
+#include "platform/Platform.h"
+#include "res/Menus.h"
+
+namespace tarnel {
+
+namespace {
+
+// Where a menu opened from the keyboard stands: just inside the dialog's client area.
+constexpr int kKeyboardMenuOffset = 5;
+
+struct ListedProcess {
+    wxString name;
+    std::uint32_t pid = 0;
+};
+
+std::optional<ListedProcess> selectedProcess(const ProcessListView& list) {
+    const long row = list.selectedRow();
+    if (row == -1) {
+        return std::nullopt;
+    }
+    return ListedProcess{list.rowText(row, kColumnName), list.rowPid(row)};
+}
+
+}  // namespace
+
+void CTarnelDlg::OnListRightClick(wxContextMenuEvent& event) {
+    // The menu opens wherever the list was clicked, on a row or not; a menu asked for from the
+    // keyboard has no pointer position.
+    const wxPoint at = event.GetPosition() == wxDefaultPosition
+                           ? ClientToScreen(wxPoint(kKeyboardMenuOffset, kKeyboardMenuOffset))
+                           : wxGetMousePosition();
+    const std::unique_ptr<wxMenu> menu = ui::MakePopupMenu(res::kProcessMenu);
+    PopupMenu(menu.get(), ScreenToClient(at));
+}
+
+void CTarnelDlg::OnListDoubleClick(wxListEvent& event) {
+    OnViewVirtualMemory(event);
+}
+
+void CTarnelDlg::OnViewVirtualMemory(wxCommandEvent&) {
+    const std::optional<ListedProcess> process = selectedProcess(*processList_);
+    if (!process) {
+        return;
+    }
+    // Its dump buffers are large for a stack.
+    const auto inspector = std::make_unique<CProcVirMem>(platform_);
+    inspector->m_strProcessName = process->name.utf8_string();
+    inspector->m_nProcessId = process->pid;
+    inspector->ShowModal();
+}
+
+void CTarnelDlg::OnExitProcess(wxCommandEvent&) {
+    const std::optional<ListedProcess> process = selectedProcess(*processList_);
+    if (!process) {
+        return;
+    }
+    if (wxMessageBox("Process( " + process->name + " ) Exit ?", "Caution",
+                     wxYES_NO | wxICON_WARNING, this) != wxYES) {
+        return;
+    }
+    // The handle pins the process it opened: a later process that took the identifier is not
+    // the one signalled.
+    const ProcessHandle handle = platform_.OpenProcess(PROCESS_TERMINATE, process->pid);
+    if (!handle) {
+        return;
+    }
+    if (platform_.TerminateProcess(handle, 0)) {
+        processList_->OnListUpdate(processorCount_);
+    } else {
+        wxMessageBox("Exit Fail !!!", wxTheApp->GetAppName(), wxOK | wxICON_NONE, this);
+    }
+}
+
+}  // namespace tarnel

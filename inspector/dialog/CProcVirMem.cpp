@@ -1,0 +1,182 @@
+#include "inspector/dialog/CProcVirMem.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "inspector/core/EntryLimit.h"
+#include "inspector/core/HexText.h"
+#include "inspector/core/MapFile.h"
+#include "inspector/dialog/ListControls.h"
+#include "platform/Platform.h"
+#include "platform/files/OutputFile.h"
+#include "res/Dialogs.h"
+#include "res/Resource.h"
+
+namespace tarnel {
+
+namespace {
+
+constexpr std::uint32_t kJapaneseLocale = 0x411;
+constexpr std::uint32_t kDefaultCodePage = 1252;
+// The registry value's buffer and the font description's face-name field, terminators included.
+constexpr std::size_t kFontNameBuffer = 64;
+constexpr std::size_t kFaceNameField = 32;
+constexpr char kFallbackFace[] = "Monospace";
+
+// The spin control holds the number and its arrows in one: it stands where the edit and the
+// up-down stand together, and grows leftwards inside the entry-limit box when that is too narrow.
+void placeEntryLimit(wxSpinCtrl& spin, const wxRect& edit, const wxRect& upDown) {
+    wxRect rect = edit.Union(upDown);
+    const int needed = spin.GetBestSize().x;
+    if (rect.width < needed) {
+        rect.x = rect.GetRight() + 1 - needed;
+        rect.width = needed;
+    }
+    spin.SetSize(rect);
+}
+
+// Sizes the font so that its character cells are as high as `pixels` without exceeding it. The
+// toolkit's own pixel sizing takes whole points, which gives 13 and 15 pixels the same font.
+void fitCellHeight(wxFont& font, int pixels, const wxWindow& measuring) {
+    double fits = 1.0;
+    double tooLarge = 4.0 * pixels;
+    for (int step = 0; step < 16; ++step) {
+        const double size = (fits + tooLarge) / 2;
+        font.SetFractionalPointSize(size);
+        int height = 0;
+        measuring.GetTextExtent("0", nullptr, &height, nullptr, nullptr, &font);
+        (height <= pixels ? fits : tooLarge) = size;
+    }
+    font.SetFractionalPointSize(fits);
+}
+
+struct CodePageFont {
+    std::uint32_t locale = 0;
+    std::string faceName;  // empty when the registry has no usable name
+};
+
+CodePageFont QueryCodePageFonts(Platform& platform) {
+    CodePageFont result;
+    result.locale = platform.GetSystemDefaultLCID();
+    std::uint32_t codePage = platform.GetACP();
+    if (codePage == 0) {
+        codePage = kDefaultCodePage;
+    }
+    const std::string keyName = "MIME\\Database\\Codepage\\" + std::to_string(codePage);
+    HKEY key = 0;
+    if (platform.RegOpenKeyA(HKEY_CLASSES_ROOT, keyName.c_str(), &key) != ERROR_SUCCESS) {
+        return result;
+    }
+    char name[kFontNameBuffer] = {};
+    std::uint32_t type = 0;
+    std::uint32_t size = sizeof name;
+    if (platform.RegQueryValueExA(key, "FixedWidthFont", &type,
+                                  reinterpret_cast<std::uint8_t*>(name), &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        result.faceName.assign(name, strnlen(name, std::min<std::size_t>(size, sizeof name)));
+    }
+    platform.RegCloseKey(key);
+    return result;
+}
+
+}  // namespace
+
+CProcVirMem::CProcVirMem(Platform& platform)
+    : ui::TemplateDialog(nullptr, res::kProcVirMemDialog), platform_(platform) {
+    m_dumpText.reserve(kDumpLimit / 16 * 100);
+    SetUpControls();
+}
+
+CProcVirMem::~CProcVirMem() = default;
+
+void CProcVirMem::SetUpControls() {
+    m_listMap = ControlAs<wxListCtrl>(res::IDC_MAP);
+    m_editDump = ControlAs<wxTextCtrl>(res::IDC_DUMP);
+    m_listModule = ControlAs<wxListBox>(res::IDC_MODULE_LIST);
+    m_listHeapEntry = ControlAs<wxListCtrl>(res::IDC_HEAP_ENTRIES);
+    m_spinEntryLimit = ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
+    m_staticDump = ControlAs<wxStaticText>(res::IDC_DUMP_HEADER);
+    // A sorted list box orders its lines as text, which is not the order of the identifiers once
+    // they differ in width; the lines come in ascending order of value and keep it.
+    m_listHeapId = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                 wxLB_SINGLE | wxBORDER_SUNKEN);
+    ReplaceControl(res::IDC_HEAP_IDS, m_listHeapId);
+
+    inspector::insertColumns(*m_listMap, inspector::kMapColumns);
+    inspector::insertColumns(*m_listHeapEntry, inspector::kHeapEntryColumns);
+
+    MakeDumpFont();
+    m_editDump->SetFont(*m_pDumpFont);
+    m_editDump->SetMargins(0);
+    m_staticDump->SetFont(*m_pDumpFont);
+    m_staticDump->SetLabel(dumpHeaderText(kMinHexDigits));
+
+    m_spinEntryLimit->SetRange(kEntryLimitMin, kEntryLimitMax);
+    m_spinEntryLimit->SetValue(kEntryLimitStart);
+    placeEntryLimit(*m_spinEntryLimit, ControlRect(res::IDC_ENTRY_LIMIT),
+                    ControlRect(res::IDC_ENTRY_LIMIT_SPIN));
+}
+
+void CProcVirMem::MakeDumpFont() {
+    const CodePageFont codePageFont = QueryCodePageFonts(platform_);
+    const std::string face = codePageFont.faceName.substr(0, kFaceNameField - 1);
+    wxFont font = GetFont();
+    // A face the toolkit does not know leaves the font unusable: start again from the dialog's.
+    if (face.empty() || !font.SetFaceName(wxString::FromUTF8(face))) {
+        font = GetFont();
+        font.SetFaceName(kFallbackFace);
+    }
+    fitCellHeight(font, codePageFont.locale == kJapaneseLocale ? 13 : 15, *this);
+    m_pDumpFont = std::make_unique<wxFont>(font);
+}
+
+void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {
+    event.Skip();
+    // Its result is shown by LoadMap itself: the dialog opens with empty views after it.
+    LoadMap();
+}
+
+void CProcVirMem::OnMapSave(wxCommandEvent&) {
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, "", "", "All Files (*)|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    std::vector<MapRow> rows;
+    const long count = m_listMap->GetItemCount();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (long row = 0; row < count; ++row) {
+        rows.push_back(MapRowAt(row));
+    }
+    const FileWriteResult result =
+        writeFile(dialog.GetPath().utf8_string(), mapFileText(m_strProcessName, rows));
+    if (!result.ok()) {
+        wxMessageBox(wxString::FromUTF8(result.message), wxTheApp->GetAppName(),
+                     wxOK | wxICON_ERROR, this);
+    }
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CProcVirMem, ui::TemplateDialog)
+    EVT_INIT_DIALOG(CProcVirMem::OnInitDialog)
+    EVT_BUTTON(res::IDC_UPDATE, CProcVirMem::OnUpdate)
+    EVT_LIST_COL_CLICK(res::IDC_MAP, CProcVirMem::OnMapColumnClick)
+    EVT_BUTTON(res::IDC_MAP_SAVE, CProcVirMem::OnMapSave)
+    EVT_LISTBOX(res::IDC_HEAP_IDS, CProcVirMem::OnHeapIdSelChange)
+    EVT_LIST_ITEM_SELECTED(res::IDC_HEAP_ENTRIES, CProcVirMem::OnHeapEntryItemChanged)
+    EVT_LIST_ITEM_DESELECTED(res::IDC_HEAP_ENTRIES, CProcVirMem::OnHeapEntryItemChanged)
+    EVT_LIST_ITEM_SELECTED(res::IDC_MAP, CProcVirMem::OnMapItemChanged)
+    EVT_LIST_ITEM_DESELECTED(res::IDC_MAP, CProcVirMem::OnMapItemChanged)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+}  // namespace tarnel

@@ -1,0 +1,102 @@
+// The module and heap lists of CProcVirMem: the snapshot's modules and heap identifiers, the
+// entries of one heap within the entry limit, and the dump of a selected entry's block.
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/spinctrl.h>
+#include <wx/wupdlock.h>
+
+#include <cstring>
+
+#include "inspector/core/EntryLimit.h"
+#include "inspector/core/HeapCells.h"
+#include "inspector/core/HexText.h"
+#include "inspector/dialog/CProcVirMem.h"
+#include "inspector/dialog/ListControls.h"
+#include "platform/Platform.h"
+
+namespace tarnel {
+
+using inspector::bytesOf;
+using inspector::firstSelected;
+using inspector::insertRow;
+using inspector::shown;
+
+void CProcVirMem::LoadSnapshot() {
+    ToolhelpSnapshot snapshot = platform_.CreateToolhelp32Snapshot(TH32CS_SNAPALL, m_nProcessId);
+    if (!snapshot) {
+        return;
+    }
+    MODULEENTRY32 module;
+    for (bool more = platform_.Module32First(snapshot, &module); more;
+         more = platform_.Module32Next(snapshot, &module)) {
+        m_modules.push_back(module);
+        m_listModule->Append(
+            shown({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)}));
+    }
+    HEAPLIST32 heap;
+    for (bool more = platform_.Heap32ListFirst(snapshot, &heap); more;
+         more = platform_.Heap32ListNext(snapshot, &heap)) {
+        m_heapLists.push_back(heap);
+    }
+    for (const std::string& line : heapIdLines(m_heapLists)) {
+        m_listHeapId->Append(line);
+    }
+    inspector::fitLines(*m_listHeapId, GetFont());
+}
+
+void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId) {
+    const auto limit = static_cast<std::size_t>(EntryLimit());
+    m_listHeapEntry->DeleteAllItems();
+    m_heapEntries.clear();
+    if (processId == platform_.GetCurrentProcessId()) {
+        insertRow(*m_listHeapEntry, 0, notAvailableHeapRow());
+        return;
+    }
+    HEAPENTRY32 entry;
+    if (!platform_.Heap32First(&entry, processId, heapId)) {
+        return;
+    }
+    const wxWindowUpdateLocker frozen(m_listHeapEntry);
+    std::size_t n = 0;
+    do {
+        m_heapEntries.push_back(entry);
+        insertRow(*m_listHeapEntry, static_cast<long>(n), heapEntryRow(n + 1, entry));
+        ++n;
+    } while (n < limit && platform_.Heap32Next(&entry));
+    inspector::fitHexColumns(*m_listHeapEntry, inspector::kHeapEntryColumns);
+}
+
+int CProcVirMem::EntryLimit() {
+    // The text first: reading the position makes the spin control take its text over.
+    const wxString text = m_spinEntryLimit->GetTextValue();
+    const int limit = settleEntryLimit(bytesOf(text), m_spinEntryLimit->GetValue());
+    m_spinEntryLimit->SetValue(limit);
+    return limit;
+}
+
+void CProcVirMem::OnHeapIdSelChange(wxCommandEvent&) {
+    const int index = m_listHeapId->GetSelection();
+    ClearDump();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_heapLists.size()) {
+        return;
+    }
+    const auto heapId = readHexText(bytesOf(m_listHeapId->GetString(static_cast<unsigned>(index))));
+    if (heapId) {
+        ShowHeapEntries(m_nProcessId, *heapId);
+    }
+}
+
+void CProcVirMem::OnHeapEntryItemChanged(wxListEvent&) {
+    if (m_bSorting) {
+        return;
+    }
+    ClearDump();
+    const long row = firstSelected(*m_listHeapEntry);
+    if (row < 0 || static_cast<std::size_t>(row) >= m_heapEntries.size()) {
+        return;
+    }
+    const HEAPENTRY32& entry = m_heapEntries[static_cast<std::size_t>(row)];
+    ShowDump(m_nProcessId, entry.dwAddress, entry.dwBlockSize);
+}
+
+}  // namespace tarnel

@@ -1,0 +1,83 @@
+#include "inspector/dialog/ListControls.h"
+
+#include <wx/settings.h>
+#include <wx/strconv.h>
+
+namespace tarnel::inspector {
+
+namespace {
+
+// Room between a line and the list box's edges, and the smallest size a line is shrunk to.
+constexpr int kLinePadding = 8;
+constexpr int kSmallestPointSize = 7;
+
+// Private-use characters stand for invalid bytes and turn back into them.
+const wxMBConvUTF8& roundTrip() {
+    static const wxMBConvUTF8 utf8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return utf8;
+}
+
+int widestLine(const wxListBox& list) {
+    int widest = 0;
+    for (unsigned line = 0; line < list.GetCount(); ++line) {
+        widest = std::max(widest, list.GetTextExtent(list.GetString(line)).x);
+    }
+    return widest;
+}
+
+}  // namespace
+
+void insertColumns(wxListCtrl& list, std::span<const Column> columns) {
+    // Full-row selection is what a report view does here already.
+    list.SetWindowStyleFlag(list.GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        list.InsertColumn(static_cast<long>(c), columns[c].heading, columns[c].format,
+                          columns[c].width);
+    }
+}
+
+void fitHexColumns(wxListCtrl& list, std::span<const Column> columns) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!columns[c].hex) {
+            continue;
+        }
+        const auto column = static_cast<int>(c);
+        list.SetColumnWidth(column, wxLIST_AUTOSIZE);
+        if (list.GetColumnWidth(column) < columns[c].width) {
+            list.SetColumnWidth(column, columns[c].width);
+        }
+    }
+}
+
+void fitLines(wxListBox& list, const wxFont& font) {
+    list.SetFont(font);
+    const int room =
+        list.GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list) - kLinePadding;
+    wxFont smaller = font;
+    while (widestLine(list) > room && smaller.GetPointSize() > kSmallestPointSize) {
+        smaller.SetPointSize(smaller.GetPointSize() - 1);
+        list.SetFont(smaller);
+    }
+}
+
+wxString shown(std::string_view bytes) {
+    return wxString(bytes.data(), roundTrip(), bytes.size());
+}
+
+std::string bytesOf(const wxString& text) {
+    const wxCharBuffer buffer = text.mb_str(roundTrip());
+    return std::string(buffer.data(), buffer.length());
+}
+
+void insertRow(wxListCtrl& list, long index, std::span<const std::string> cells) {
+    const long item = list.InsertItem(index, shown(cells[0]));
+    for (std::size_t column = 1; column < cells.size(); ++column) {
+        list.SetItem(item, static_cast<int>(column), shown(cells[column]));
+    }
+}
+
+long firstSelected(const wxListCtrl& list) {
+    return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+}  // namespace tarnel::inspector

@@ -1,0 +1,45 @@
+// The memory dump of CProcVirMem: up to 64 kB read from the process into edit 1000, under a
+// header whose columns stand over the dump's.
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "inspector/dialog/CProcVirMem.h"
+#include "platform/Platform.h"
+
+namespace tarnel {
+
+namespace {
+
+// A block whose full length cannot be read may still be read 8 bytes short of it.
+constexpr std::size_t kRetryShortfall = 8;
+
+}  // namespace
+
+int CProcVirMem::ShowDump(std::uint32_t processId, std::uint64_t address, std::uint64_t size) {
+    const bool clipped = size > kDumpLimit;
+    const std::size_t wanted = clipped ? kDumpLimit : static_cast<std::size_t>(size);
+    std::size_t n = 0;
+    if (const ProcessHandle process =
+            platform_.OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, processId)) {
+        platform_.ReadProcessMemory(process, address, m_dumpBytes.data(), wanted, &n);
+        if (n == 0 && wanted > kRetryShortfall) {
+            platform_.ReadProcessMemory(process, address, m_dumpBytes.data(),
+                                        wanted - kRetryShortfall, &n);
+        }
+    }
+    if (n == 0) {
+        m_editDump->ChangeValue(wxString(kNoAccessText.data(), kNoAccessText.size()));
+        return -1;
+    }
+    FormatDumpText(m_dumpBytes.data(), n, address, clipped, m_dumpText);
+    m_staticDump->SetLabel(dumpHeaderText(dumpLabelDigits(address, n)));
+    m_editDump->ChangeValue(wxString::FromAscii(m_dumpText.data(), m_dumpText.size()));
+    return 0;
+}
+
+void CProcVirMem::ClearDump() {
+    m_editDump->ChangeValue(wxEmptyString);
+    m_editDump->Update();
+}
+
+}  // namespace tarnel

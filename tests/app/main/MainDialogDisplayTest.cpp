@@ -1,0 +1,252 @@
+// The main dialog shown on the test's display, with a window manager and, where a test needs one,
+// a notification area.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tray/TrayIcons.h"
+#include "controls/ActivityLamps.h"
+#include "controls/CMonGauge.h"
+#include "controls/CMonLamp.h"
+#include "controls/GaugeLayout.h"
+#include "tests/app/main/MainDialogFixture.h"
+#include "tests/app/main/TopLevelWindows.h"
+#include "tests/app/tray/TrayWindows.h"
+#include "tests/support/wx/WaitUntil.h"
+
+namespace tarnel {
+
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
+}
+
+namespace test {
+namespace {
+
+using namespace res;
+using tarnel::Rgb;
+
+// Lets the display catch up where nothing observable marks the end of its work.
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+class ShownDialogTest : public MainDialogTest {
+  protected:
+    // Shows the dialog and waits until the window manager has framed it.
+    std::optional<TopLevelWindow> show() {
+        dialog->Show();
+        std::optional<TopLevelWindow> window;
+        EXPECT_TRUE(
+            waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); }));
+        return window;
+    }
+};
+
+TEST_F(ShownDialogTest, OpensAtTheSavedPlaceWithoutMaximiseAndStoresItsPlaceWhenDestroyed) {
+    for (const wxPoint saved : {wxPoint(0, 0), wxPoint(40, 30)}) {
+        SCOPED_TRACE(saved.x);
+        settings.posX = saved.x;
+        settings.posY = saved.y;
+        open();
+        const auto window = show();
+        ASSERT_TRUE(window);
+        FrameRect frame;
+        EXPECT_TRUE(waitUntil([&] {
+            frame = window->frame();
+            return frame.x == saved.x && frame.y == saved.y;
+        })) << frame;
+        EXPECT_TRUE(waitUntil([&] { return dialog->GetPosition() == saved; }));
+
+        const std::vector<std::string> actions = window->allowedActions();
+        const auto offers = [&](const char* action) {
+            return std::find(actions.begin(), actions.end(), action) != actions.end();
+        };
+        EXPECT_TRUE(offers("_NET_WM_ACTION_MINIMIZE"));
+        EXPECT_TRUE(offers("_NET_WM_ACTION_CLOSE"));
+        EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+        EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_VERT"));
+        EXPECT_FALSE(offers("_NET_WM_ACTION_RESIZE"));
+
+        // Dragged elsewhere by the user, the window stores its new rectangle when destroyed.
+        window->moveTo(120, 90);
+        EXPECT_TRUE(waitUntil([&] { return dialog->GetPosition() == wxPoint(120, 90); }));
+        frame = window->frame();
+        dialog.reset();
+        EXPECT_EQ((FrameRect{settings.posX, settings.posY, settings.sizeX, settings.sizeY}), frame);
+        EXPECT_EQ(frame.x, 120);
+    }
+}
+
+// The lower row of each segment at the bar's left edge, top segment first.
+std::vector<Rgb> shownSegments(CMonGauge& gauge) {
+    const wxImage image = gauge.GetImage();
+    const GaugeLayout layout = gaugeLayout(gauge.m_nWidth, gauge.m_nHeight);
+    std::vector<Rgb> colours;
+    for (int i = 0; i < layout.segments; ++i) {
+        const int y = segmentRow(layout, i) + 1;
+        colours.push_back({image.GetRed(layout.barLeft, y), image.GetGreen(layout.barLeft, y),
+                           image.GetBlue(layout.barLeft, y)});
+    }
+    return colours;
+}
+
+// The same rows for a gauge that shows value, and second in red over it.
+std::vector<Rgb> segmentsFor(const CMonGauge& gauge, double value, std::optional<double> second) {
+    constexpr Rgb kLit{0, 255, 0};
+    constexpr Rgb kUnlit{0, 96, 0};
+    constexpr Rgb kSecond{255, 0, 0};
+    const GaugeLayout layout = gaugeLayout(gauge.m_nWidth, gauge.m_nHeight);
+    std::vector<Rgb> colours;
+    for (int i = 0; i < layout.segments; ++i) {
+        const auto state = [&](double v) {
+            return segmentState(i, layout.segments, gauge.m_dMax, v);
+        };
+        if (second && state(*second) == SegmentState::Lit) {
+            colours.push_back(kSecond);
+        } else {
+            colours.push_back(state(value) == SegmentState::Unlit ? kUnlit : kLit);
+        }
+    }
+    return colours;
+}
+
+TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
+    // 60 % busy of which 20 % privileged, the disks 75 % active, reading 1.5 MB/s and writing
+    // 1 MB/s, paging in 2.5 pages/s; the clock runs at its nominal 2400 MHz.
+    counter("Processor Information(_Total)\\% Processor Time", {60});
+    counter("Processor Information(_Total)\\% Privileged Time", {20});
+    counter("Processor Information(_Total)\\Processor Frequency", {2400});
+    counter("Processor Information(_Total)\\% Processor Performance", {100});
+    counter("PhysicalDisk(_Total)\\% Idle Time", {25});
+    counter("PhysicalDisk(_Total)\\Disk Read Bytes/sec", {1572864});
+    counter("PhysicalDisk(_Total)\\Disk Write Bytes/sec", {1048576});
+    counter("Memory\\Pages Input/sec", {2.5});
+    counter("Memory\\Pages Output/sec", {0});
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    CMonGauge& cpu = d.Gauge(IDC_CPU_GAUGE);
+    CMonGauge& disk = d.Gauge(IDC_DISK_ACTIVE_GAUGE);
+    ASSERT_TRUE(waitUntil([&] { return cpu.IsInitialized() && disk.IsInitialized(); }));
+
+    d.OnMachineRefresh();
+    EXPECT_EQ(text(IDC_CPU_CLOCK), "2.400 GHz");
+    EXPECT_EQ(text(IDC_DISK_READ_RATE), "1.500 MB");
+    EXPECT_EQ(text(IDC_DISK_WRITE_RATE), "1.000 MB");
+    EXPECT_EQ(text(IDC_PAGES_IN_RATE), "2.500");
+    EXPECT_EQ(text(IDC_PAGES_OUT_RATE), "0.000");
+    EXPECT_EQ(shownSegments(cpu), segmentsFor(cpu, 60, 20));
+    EXPECT_EQ(shownSegments(disk), segmentsFor(disk, 75, std::nullopt));
+    EXPECT_EQ(d.Lamp(IDC_DISK_READ_LAMP).GetColour(), lampColour(Lamp::DiskRead, 1572864));
+    EXPECT_EQ(d.Lamp(IDC_DISK_WRITE_LAMP).GetColour(), lampColour(Lamp::DiskWrite, 1048576));
+    EXPECT_EQ(d.Lamp(IDC_PAGES_IN_LAMP).GetColour(), lampColour(Lamp::PagesIn, 2.5));
+    EXPECT_EQ(d.Lamp(IDC_PAGES_OUT_LAMP).GetColour(), kLampIdle);
+    EXPECT_EQ(d.Snapshot().physMemUsedMb, 2048.0);
+    EXPECT_EQ(d.Snapshot().pageFileUsedMb, 3072.0);
+
+    // Without "Kernel" the processor gauge shows one value from the next refresh on. The page
+    // file's total is read again at every refresh; the memory's stays as at start-up.
+    check(IDC_KERNEL, false);
+    platform.memoryEx.ullTotalPageFile = 12ULL << 30;
+    platform.memoryEx.ullTotalPhys = 16ULL << 30;
+    d.OnMachineRefresh();
+    EXPECT_EQ(shownSegments(cpu), segmentsFor(cpu, 60, std::nullopt));
+    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE).m_dMax, 12288.0);
+    EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE).m_dMax, 8192.0);
+}
+
+// Without a notification area a window hidden on minimise could not be brought back.
+TEST_F(ShownDialogTest, WithoutANotificationAreaMinimisingKeepsTheWindow) {
+    settings.trayIcon = 1;
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    ASSERT_FALSE(TrayIcons::IsAvailable());
+    d.Iconize(true);
+    ASSERT_TRUE(waitUntil([&] { return d.IsIconized(); }));
+    settle();
+    d.OnMachineRefresh();
+    EXPECT_FALSE(d.HiddenToTray());
+    EXPECT_TRUE(d.IsShown());
+}
+
+class TrayDialogTest : public ShownDialogTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(trayer_.Started());
+        ASSERT_TRUE(waitUntil([] { return TrayIcons::IsAvailable(); }));
+    }
+
+    Trayer trayer_;
+};
+
+TEST_F(TrayDialogTest, TheTrayIconSettingAddsTheIconsOrLeavesThemOut) {
+    CTarnelDlg& d = open();
+    settle();
+    EXPECT_FALSE(d.Tray().IsAdded());
+    EXPECT_TRUE(embeddedIcons().empty());
+
+    check(IDC_TRAY_ICON, true);
+    EXPECT_EQ(settings.trayIcon, 1);
+    EXPECT_TRUE(waitUntil([] { return embeddedIcons().size() == 2; }));
+    check(IDC_TRAY_ICON, false);
+    EXPECT_EQ(settings.trayIcon, 0);
+    EXPECT_TRUE(waitUntil([] { return embeddedIcons().empty(); }));
+
+    settings.trayIcon = 1;
+    open();
+    EXPECT_TRUE(waitUntil([] { return embeddedIcons().size() == 2; }));
+    dialog.reset();
+    EXPECT_TRUE(waitUntil([] { return embeddedIcons().empty(); }));
+}
+
+TEST_F(TrayDialogTest, MinimisingHidesTheWindowAndADoubleClickOnAnIconBringsItBack) {
+    settings.trayIcon = 1;
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    std::vector<ScreenRect> icons;
+    ASSERT_TRUE(waitUntil([&] { return (icons = embeddedIcons()).size() == 2; }));
+
+    d.Iconize(true);
+    ASSERT_TRUE(waitUntil([&] { return d.HiddenToTray(); }));
+    settle();
+    EXPECT_FALSE(d.IsShown());
+    EXPECT_FALSE(TopLevelWindow::find("Tarnel"));
+
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(icons.back().x + icons.back().width / 2,
+                    icons.back().y + icons.back().height / 2);
+    mouse.MouseDblClick();
+    EXPECT_TRUE(waitUntil([&] { return TopLevelWindow::find("Tarnel").has_value(); }));
+    EXPECT_TRUE(d.IsShown());
+    EXPECT_FALSE(d.HiddenToTray());
+    EXPECT_TRUE(waitUntil([&] { return !d.IsIconized(); }));
+}
+
+// A window minimised while the option was off stays minimised when it is turned on; the next
+// refresh hides it.
+TEST_F(TrayDialogTest, AWindowMinimisedWithTheTrayOffIsHiddenAtTheRefreshAfterItIsTurnedOn) {
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    d.Iconize(true);
+    ASSERT_TRUE(waitUntil([&] { return d.IsIconized(); }));
+    settle();
+    EXPECT_TRUE(d.IsShown());
+    EXPECT_FALSE(d.HiddenToTray());
+
+    check(IDC_TRAY_ICON, true);
+    EXPECT_FALSE(d.HiddenToTray());
+    d.OnMachineRefresh();
+    EXPECT_TRUE(d.HiddenToTray());
+    EXPECT_FALSE(d.IsShown());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace tarnel

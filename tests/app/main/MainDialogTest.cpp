@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+#include <wx/spinctrl.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/ui/Resources.h"
+#include "controls/CMonGauge.h"
+#include "controls/CMonGraph.h"
+#include "engine/watch/FormatThousands.h"
+#include "tests/app/main/MainDialogFixture.h"
+#include "tests/helpers/TempTree.h"
+#include "tests/support/wx/DialogExpectations.h"
+
+namespace tarnel::test {
+namespace {
+
+using namespace res;
+
+constexpr std::uint32_t kWorkerPid = 300;
+constexpr const char* kWorkerPath = "/opt/app/worker";
+
+// The figures of a watched process's first reading.
+ScriptedPlatform::Process& addWorker(ScriptedPlatform& platform, std::uint32_t pid) {
+    ScriptedPlatform::Process& p = platform.addProcess(pid, kWorkerPath);
+    p.memory.WorkingSetSize = 1'000'000;
+    p.memory.PeakWorkingSetSize = 1'500'000;
+    p.memory.PagefileUsage = 3'000'000;
+    p.memory.PeakPagefileUsage = 3'500'000;
+    p.io.ReadTransferCount = 1'234'567;
+    p.io.WriteTransferCount = 10'000;
+    return p;
+}
+
+// Moves a process on by one cycle: processor time and bytes read grow, the working set follows.
+void work(ScriptedPlatform::Process& p, std::uint64_t workingSet) {
+    p.kernelTime += 2'000'000;
+    p.userTime += 5'000'000;
+    p.memory.WorkingSetSize = workingSet;
+    p.io.ReadTransferCount += 1'000'000;
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find(separator, begin)) != std::string::npos;
+         begin = end + separator.size()) {
+        parts.push_back(text.substr(begin, end - begin));
+    }
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The process-value edits, which the first cycle of a watch leaves as they were.
+constexpr int kValueEdits[] = {
+    IDC_MODULE_PATH,
+    IDC_ELAPSED,
+    IDC_CPU_TOTAL,
+    IDC_CPU_KERNEL,
+    IDC_CPU_USER,
+    IDC_CPU_TOTAL_SECONDS,
+    IDC_CPU_KERNEL_SECONDS,
+    IDC_CPU_USER_SECONDS,
+    IDC_MEM_USAGE,
+    IDC_MEM_PEAK,
+    IDC_MEM_DELTA_USAGE,
+    IDC_MEM_DELTA_PEAK,
+    IDC_PAGEFILE_USAGE,
+    IDC_PAGEFILE_PEAK,
+    IDC_PAGEFILE_DELTA_USAGE,
+    IDC_PAGEFILE_DELTA_PEAK,
+    IDC_IO_READ,
+    IDC_IO_WRITE,
+    IDC_IO_OTHER,
+    IDC_IO_DELTA_READ,
+    IDC_IO_DELTA_WRITE,
+    IDC_IO_DELTA_OTHER,
+};
+
+TEST_F(MainDialogTest, StartsReadyToWatchAListedProcess) {
+    platform.processors = 4;
+    addWorker(platform, kWorkerPid);
+    platform.addProcess(301, "/usr/bin/editor");
+    for (const int tray : {0, 1}) {
+        SCOPED_TRACE(tray);
+        settings.trayIcon = tray;
+        CTarnelDlg& d = open();
+
+        EXPECT_EQ(d.GetTitle(), "Tarnel");
+        EXPECT_EQ(text(IDC_START), "Start");
+        EXPECT_TRUE(control<wxRadioButton>(IDC_MODE_PROCESS)->GetValue());
+        EXPECT_FALSE(control<wxRadioButton>(IDC_MODE_FILE)->GetValue());
+        auto* cycle = control<wxSpinCtrl>(IDC_CYCLE);
+        EXPECT_EQ(cycle->GetValue(), 1000);
+        EXPECT_EQ(cycle->GetMin(), 100);
+        EXPECT_EQ(cycle->GetMax(), 5000);
+        auto* quantity = control<wxChoice>(IDC_GRAPH_QUANTITY);
+        EXPECT_EQ(quantity->GetCount(), 14U);
+        EXPECT_EQ(quantity->GetStringSelection(), "CPU");
+        EXPECT_EQ(text(IDC_GRAPH_SCALE), "20% / div");
+        EXPECT_TRUE(control<wxCheckBox>(IDC_KERNEL)->GetValue());
+        EXPECT_EQ(text(IDC_PROCESSOR_COUNT), "4");
+        EXPECT_EQ(control<wxCheckBox>(IDC_TRAY_ICON)->GetValue(), tray == 1);
+        EXPECT_EQ(d.Tray().IsAdded(), tray == 1);
+        EXPECT_TRUE(enabled(IDC_SAVE));
+        EXPECT_TRUE(enabled(IDC_CYCLE));
+        EXPECT_FALSE(d.WatchTimerRunning());
+        EXPECT_EQ(d.ProcessList().rowCount(), 2);
+        EXPECT_EQ(control<wxListCtrl>(IDC_PROCESS_LIST)->GetItemCount(), 2);
+
+        // 8 GB of memory with 2 GB in use, 10 GB of page file with 3 GB in use.
+        EXPECT_EQ(d.Gauge(IDC_CPU_GAUGE).m_dMax, 100.0);
+        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE).m_dMax, 10240.0);
+        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE).m_nInitialValue, 3072);
+        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE).m_dMax, 8192.0);
+        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE).m_nInitialValue, 2048);
+        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE).m_dMax, 100.0);
+        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE).m_nDecimals, 1);
+
+        EXPECT_EQ(d.Graph().m_nWidth, d.ControlRect(IDC_GRAPH).width / 20 * 20);
+        EXPECT_EQ(d.Graph().m_dMax, 100.0);
+        EXPECT_EQ(d.Graph().m_nRingSize, SampleHistory::kCapacity);
+        EXPECT_EQ(d.Graph().m_pMain, d.History().mainSeries().data());
+        EXPECT_EQ(d.Graph().m_pSub, d.History().subSeries().data());
+    }
+}
+
+TEST_F(MainDialogTest, RefusedStartsSayWhyAndLeaveTheWatchIdle) {
+    addWorker(platform, kWorkerPid);
+    const struct {
+        int mode;
+        const char* message;
+    } cases[] = {
+        {IDC_MODE_PROCESS, "Process Not Selected."},
+        {IDC_MODE_FILE, "File Not Found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        CTarnelDlg& d = open();
+        chooseRadio(c.mode);
+        wxTEST_DIALOG(click(IDC_START), ExpectMessageBox(c.message));
+        EXPECT_EQ(text(IDC_START), "Start");
+        EXPECT_TRUE(enabled(IDC_SAVE));
+        EXPECT_TRUE(enabled(IDC_CYCLE));
+        EXPECT_FALSE(d.WatchTimerRunning());
+        EXPECT_FALSE(d.GetWatch().state().running);
+        EXPECT_EQ(d.GetWatch().target().processId, -1);
+    }
+}
+
+TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
+    platform.processors = 4;
+    ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+    CTarnelDlg& d = open();
+    selectRow(kWorkerPid);
+    click(IDC_START);
+    EXPECT_EQ(text(IDC_START), "Stop");
+    EXPECT_FALSE(enabled(IDC_SAVE));
+    EXPECT_FALSE(enabled(IDC_CYCLE));
+    EXPECT_TRUE(d.WatchTimerRunning());
+
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), "300");
+    for (const int id : kValueEdits) {
+        EXPECT_EQ(text(id), "") << "control " << id;
+    }
+    EXPECT_EQ(d.History().position(), 0);
+
+    // One cycle later: 0.2 s of kernel and 0.5 s of user time over 4 processors, and 3725 s
+    // since the first cycle.
+    work(worker, 995'904);
+    worker.memory.PeakWorkingSetSize = 2'000'000;
+    worker.memory.PagefileUsage = 3'100'000;
+    worker.io.OtherTransferCount = 512;
+    platform.advance(3'725'000);
+    d.OnWatchTick();
+
+    const std::pair<int, const char*> expected[] = {
+        {IDC_PID, "300"},
+        {IDC_MODULE_PATH, kWorkerPath},
+        {IDC_ELAPSED, "1:02:05"},
+        {IDC_CPU_TOTAL, "17"},
+        {IDC_CPU_KERNEL, "5"},
+        {IDC_CPU_USER, "12"},
+        {IDC_CPU_TOTAL_SECONDS, "0.700"},
+        {IDC_CPU_KERNEL_SECONDS, "0.200"},
+        {IDC_CPU_USER_SECONDS, "0.500"},
+        {IDC_MEM_USAGE, "995,904"},
+        {IDC_MEM_PEAK, "2,000,000"},
+        {IDC_MEM_DELTA_USAGE, "-4,096"},
+        {IDC_MEM_DELTA_PEAK, "500,000"},
+        {IDC_PAGEFILE_USAGE, "3,100,000"},
+        {IDC_PAGEFILE_PEAK, "3,500,000"},
+        {IDC_PAGEFILE_DELTA_USAGE, "100,000"},
+        {IDC_PAGEFILE_DELTA_PEAK, "0"},
+        {IDC_IO_READ, "2,234,567"},
+        {IDC_IO_WRITE, "10,000"},
+        {IDC_IO_OTHER, "512"},
+        {IDC_IO_DELTA_READ, "1,000,000"},
+        {IDC_IO_DELTA_WRITE, "0"},
+        {IDC_IO_DELTA_OTHER, "512"},
+        {IDC_GRAPH_SCALE, "20% / div"},
+    };
+    for (const auto& [id, value] : expected) {
+        EXPECT_EQ(text(id), value) << "control " << id;
+    }
+    EXPECT_EQ(d.History().position(), 1);
+    EXPECT_EQ(d.History().records()[0].memDeltaUsage, -4096);
+}
+
+TEST_F(MainDialogTest, ProcessWatchEndsWithItsTargetAndKeepsItsHistory) {
+    ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+    CTarnelDlg& d = open();
+    selectRow(kWorkerPid);
+    click(IDC_START);
+    d.OnWatchTick();
+    work(worker, 1'100'000);
+    d.OnWatchTick();
+    ASSERT_EQ(text(IDC_MEM_USAGE), "1,100,000");
+
+    platform.removeProcess(kWorkerPid);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_START), "Start");
+    EXPECT_TRUE(enabled(IDC_SAVE));
+    EXPECT_TRUE(enabled(IDC_CYCLE));
+    EXPECT_FALSE(d.WatchTimerRunning());
+    EXPECT_FALSE(d.GetWatch().state().running);
+    EXPECT_EQ(d.History().position(), 1);
+    EXPECT_EQ(text(IDC_MEM_USAGE), "1,100,000");
+}
+
+TEST_F(MainDialogTest, FileWatchWaitsForItsProgramAndFollowsARestart) {
+    CTarnelDlg& d = open();
+    chooseRadio(IDC_MODE_FILE);
+    typePath("/OPT/App/Worker");  // ASCII letters match in any case
+    click(IDC_START);
+    EXPECT_EQ(text(IDC_START), "Stop");
+    EXPECT_TRUE(d.WatchTimerRunning());
+
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), "");
+
+    ScriptedPlatform::Process& first = addWorker(platform, kWorkerPid);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), "300");
+    EXPECT_EQ(text(IDC_MEM_USAGE), "");
+    work(first, 1'200'000);
+    platform.advance(5000);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_ELAPSED), "0:00:05");
+    EXPECT_EQ(text(IDC_MEM_DELTA_USAGE), "200,000");
+
+    platform.removeProcess(kWorkerPid);
+    d.OnWatchTick();
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_START), "Stop");
+    EXPECT_TRUE(d.WatchTimerRunning());
+    EXPECT_EQ(d.GetWatch().target().processId, -1);
+
+    // The restarted program gets a new baseline and a new start; its records join the history.
+    ScriptedPlatform::Process& second = addWorker(platform, 301);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), "301");
+    work(second, 1'000'000);
+    platform.advance(1000);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_ELAPSED), "0:00:01");
+    EXPECT_EQ(text(IDC_MEM_DELTA_USAGE), "0");
+    EXPECT_EQ(text(IDC_IO_DELTA_READ), "1,000,000");
+    EXPECT_EQ(d.History().position(), 2);
+}
+
+// A save dialog that asks before replacing a file and offers names without an extension.
+class ExpectSaveDialog : public ExpectFileDialog {
+  public:
+    using ExpectFileDialog::ExpectFileDialog;
+
+  protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
+        EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+        EXPECT_TRUE(wxMatchWild(dialog->GetWildcard().AfterFirst('|'), "worker-log"));
+        return ExpectFileDialog::OnInvoked(dialog);
+    }
+};
+
+// A message box that names a file.
+class ExpectMessageNaming : public wxExpectModalBase<wxMessageDialog> {
+  public:
+    explicit ExpectMessageNaming(const std::string& path) : path_(path) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_NE(dialog->GetMessage().utf8_string().find(path_), std::string::npos)
+            << dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+  private:
+    std::string path_;
+};
+
+class SaveTest : public MainDialogTest {
+  protected:
+    // A Process-mode watch of three records, stopped.
+    void watchThreeCycles() {
+        ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+        open();
+        selectRow(kWorkerPid);
+        click(IDC_START);
+        dialog->OnWatchTick();
+        for (const std::uint64_t ws : {1'004'096ULL, 1'008'192ULL, 1'012'288ULL}) {
+            work(worker, ws);
+            dialog->OnWatchTick();
+        }
+        click(IDC_START);
+        ASSERT_EQ(dialog->History().position(), 3);
+    }
+
+    void save(const std::string& path) {
+        wxTEST_DIALOG(click(IDC_SAVE), ExpectSaveDialog(wxString::FromUTF8(path)));
+    }
+
+    TempTree folder_;
+};
+
+TEST_F(SaveTest, WritesTheHistoryIntoTheChosenFileReplacingItsContent) {
+    watchThreeCycles();
+    const std::string path = folder_.path("worker-log");
+    folder_.write("worker-log", std::string(100000, 'x'));
+
+    save(path);
+
+    const std::string content = readFile(path);
+    EXPECT_EQ(content.find('x'), std::string::npos);
+    const std::vector<std::string> lines = split(content, "\r\n");
+    ASSERT_EQ(lines.size(), 3U + 3U + 1U) << content.substr(0, 400);
+    EXPECT_EQ(lines[0], std::string("Process\t") + kWorkerPath);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].rfind("No.\tDate/Time\tCPU[%]\t", 0), 0U) << lines[2];
+    EXPECT_EQ(lines[6], "");
+    for (std::size_t i = 0; i < 3; ++i) {
+        const SampleRecord& record = dialog->History().records()[i];
+        const std::vector<std::string> cells = split(lines[3 + i], "\t");
+        ASSERT_EQ(cells.size(), 31U) << lines[3 + i];
+        EXPECT_EQ(cells[0], std::to_string(i + 1));
+        EXPECT_EQ(cells[8], formatThousands(record.memUsage));
+        EXPECT_EQ(cells[16], formatThousands(record.ioRead));
+        EXPECT_EQ(cells[19], formatThousands(record.ioDeltaRead));
+    }
+    EXPECT_EQ(dialog->History().position(), 3);
+    EXPECT_TRUE(enabled(IDC_SAVE));
+}
+
+TEST_F(SaveTest, AFailedSaveIsReportedNamingTheFile) {
+    watchThreeCycles();
+    // A write that fails midway, and a file that even its owner may not open for writing.
+    for (const char* path : {"/dev/full", "/sys/devices/system/cpu/online"}) {
+        wxTEST_DIALOG(click(IDC_SAVE), ExpectSaveDialog(path), ExpectMessageNaming(path));
+    }
+    EXPECT_EQ(dialog->History().position(), 3);
+}
+
+TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {
+    // One record whose peak working set is 3,000,000 bytes, whose peak page file is 8,000,000
+    // and whose machine figures are those of the latest refresh: 4 GB of memory and 6 GB of page
+    // file in use.
+    platform.memoryEx.ullAvailPhys = 4ULL << 30;
+    platform.memoryEx.ullAvailPageFile = 4ULL << 30;
+    ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+    worker.memory.PeakPagefileUsage = 8'000'000;
+    CTarnelDlg& d = open();
+    d.OnMachineRefresh();
+    selectRow(kWorkerPid);
+    click(IDC_START);
+    d.OnWatchTick();
+    work(worker, 2'000'000);
+    worker.memory.PeakWorkingSetSize = 3'000'000;
+    d.OnWatchTick();
+    click(IDC_START);
+
+    const struct {
+        int item;
+        bool kernel;
+        double top;
+        const char* text;
+        bool secondLine;
+    } cases[] = {
+        {1, true, 5'000'000, "1,000,000 / div", true},   // Memory: peak 3,000,000 rounds up
+        {2, true, 10'000'000, "2,000,000 / div", true},  // PageFile: its own group
+        {3, true, 2'500'000, "500,000 / div", false},    // IO Read: 2,234,567
+        {0, true, 100, "20% / div", true},               // CPU
+        {0, false, 100, "20% / div", false},
+        {6, true, 100, "20% / div", true},  // Perf.CPU
+        {6, false, 100, "20% / div", false},
+        {10, false, 5000, "1000MB / div", false},   // Perf.PhyMem: 4096 MB
+        {11, false, 10000, "2000MB / div", false},  // Perf.PgaeFile: 6144 MB
+        {13, false, 100, "20 / div", false},        // Perf.PgaesOut: none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        check(IDC_KERNEL, c.kernel);
+        chooseQuantity(c.item);
+        EXPECT_EQ(d.Graph().m_dMax, c.top);
+        EXPECT_EQ(text(IDC_GRAPH_SCALE), c.text);
+        EXPECT_EQ(d.Graph().m_pMain, d.History().mainSeries().data());
+        EXPECT_EQ(d.Graph().m_pSub != nullptr, c.secondLine);
+    }
+}
+
+TEST_F(MainDialogTest, ListUpdateListsAtMostAThousandProcesses) {
+    for (std::uint32_t pid = 100; pid < 1300; ++pid) {
+        platform.addProcess(pid, "/usr/bin/worker" + std::to_string(pid));
+    }
+    CTarnelDlg& d = open();
+    click(IDC_LIST_UPDATE);
+    EXPECT_EQ(d.ProcessList().rowCount(), 1000);
+    EXPECT_EQ(control<wxListCtrl>(IDC_PROCESS_LIST)->GetItemCount(), 1000);
+    EXPECT_EQ(d.ProcessList().rowPid(999), 1099U);
+    EXPECT_EQ(platform.openHandles(), 0);
+}
+
+// Quit, the tray menu's Exit and the Escape key end a modal run (Escape as Quit, the dialog having
+// no Cancel button); meanwhile the dialog answers as usual.
+TEST_F(MainDialogTest, QuitTheTrayMenusExitAndEscapeEndTheModalRun) {
+    const struct {
+        const char* name;
+        std::function<void(CTarnelDlg&)> end;
+    } endings[] = {
+        {"Quit", [this](CTarnelDlg&) { click(IDOK); }},
+        {"tray Exit",
+         [](CTarnelDlg& d) {
+             wxCommandEvent exit(wxEVT_MENU, ui::CommandId(ID_TRAY_EXIT));
+             d.GetEventHandler()->ProcessEvent(exit);
+         }},
+        {"Escape",
+         [](CTarnelDlg& d) {
+             wxKeyEvent escape(wxEVT_CHAR_HOOK);
+             escape.m_keyCode = WXK_ESCAPE;
+             escape.SetEventObject(&d);
+             d.GetEventHandler()->ProcessEvent(escape);
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        CTarnelDlg& d = open();
+        bool ran = false;
+        d.CallAfter([&] {
+            ran = true;
+            EXPECT_TRUE(d.IsModal());
+            wxTEST_DIALOG(click(IDC_START), ExpectMessageBox("Process Not Selected."));
+            d.OnMachineRefresh();
+            ending.end(d);
+            // Should the dialog go on, the test fails instead of waiting for a person.
+            d.CallAfter([&d] {
+                if (d.IsModal()) {
+                    d.EndModal(wxID_NONE);
+                }
+            });
+        });
+        EXPECT_EQ(d.ShowModal(), IDOK);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(d.IsShown());
+    }
+}
+
+}  // namespace
+}  // namespace tarnel::test

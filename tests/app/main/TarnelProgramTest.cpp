@@ -1,0 +1,107 @@
+// The program as a user starts it: its settings file read at start-up and written at the end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/app/main/TopLevelWindows.h"
+#include "tests/helpers/TempTree.h"
+#include "tests/support/wx/WaitUntil.h"
+
+extern char** environ;
+
+namespace tarnel::test {
+namespace {
+
+class TarnelProgram : public ::testing::Test {
+  protected:
+    ~TarnelProgram() override {
+        if (pid_ != 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Starts the program with its settings folder below the test's own, and waits for its
+    // window.
+    std::optional<TopLevelWindow> start() {
+        std::vector<std::string> variables;
+        for (char** v = environ; *v != nullptr; ++v) {
+            if (std::strncmp(*v, "XDG_CONFIG_HOME=", 16) != 0) {
+                variables.emplace_back(*v);
+            }
+        }
+        variables.push_back("XDG_CONFIG_HOME=" + folder_.root());
+        std::vector<char*> envp;
+        for (std::string& v : variables) {
+            envp.push_back(v.data());
+        }
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(TARNEL_PROGRAM_PATH), nullptr};
+        if (::posix_spawn(&pid_, TARNEL_PROGRAM_PATH, nullptr, nullptr, argv, envp.data()) != 0) {
+            pid_ = 0;
+            return std::nullopt;
+        }
+        std::optional<TopLevelWindow> window;
+        waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); });
+        return window;
+    }
+
+    // The exit status once the program has ended.
+    int waitForExit() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return status;
+    }
+
+    std::string settingsFile() const {
+        std::ifstream in(folder_.path("Orvane/Tarnel/Tarnel.ini"), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TempTree folder_;
+    pid_t pid_ = 0;
+};
+
+TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
+    const auto window = start();
+    ASSERT_TRUE(window);
+    FrameRect frame;
+    EXPECT_TRUE(waitUntil([&] { return (frame = window->frame()).x == 0 && frame.y == 0; }))
+        << frame;
+
+    window->close();
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(settingsFile(),
+              "[Window]\r\nPOSX=0\r\nPOSY=0\r\nSIZEX=" + std::to_string(frame.width) +
+                  "\r\nSIZEY=" + std::to_string(frame.height) + "\r\nTRAYICON=1\r\n");
+}
+
+TEST_F(TarnelProgram, OpensAtTheSavedPlaceAndSavesAPlaceOffTheScreenAsZero) {
+    folder_.write("Orvane/Tarnel/Tarnel.ini", "[Window]\r\nPOSX=40\r\nPOSY=30\r\nTRAYICON=0\r\n");
+    const auto window = start();
+    ASSERT_TRUE(window);
+    FrameRect frame;
+    EXPECT_TRUE(waitUntil([&] { return (frame = window->frame()).x == 40 && frame.y == 30; }))
+        << frame;
+
+    window->moveTo(-20, -30);
+    EXPECT_TRUE(waitUntil([&] { return (frame = window->frame()).x == -20 && frame.y == -30; }))
+        << frame;
+    window->close();
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(settingsFile(),
+              "[Window]\r\nPOSX=0\r\nPOSY=0\r\nTRAYICON=0\r\nSIZEX=" + std::to_string(frame.width) +
+                  "\r\nSIZEY=" + std::to_string(frame.height) + "\r\n");
+}
+
+}  // namespace
+}  // namespace tarnel::test

@@ -1,0 +1,224 @@
+// The inspector dialog over the Linux platform, on a child process whose regions and allocations
+// the test makes, checked against the child's own answers and /proc read directly.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "inspector/core/HexText.h"
+#include "inspector/dialog/CProcVirMem.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "res/Resource.h"
+#include "tests/helpers/TempTree.h"
+#include "tests/helpers/TestChild.h"
+#include "tests/support/wx/DialogExpectations.h"
+
+namespace tarnel {
+namespace {
+
+// Above 4 GB and clear of where the kernel places the child's own mappings.
+constexpr std::uint64_t kBlock = 0x3F0000000000;
+constexpr std::uint64_t kNoAccessBlock = kBlock + 0x10000;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The start of each line of /proc/PID/maps, and the main heap's.
+struct Maps {
+    std::vector<std::uint64_t> starts;
+    std::optional<std::uint64_t> heap;
+};
+
+Maps readMaps(pid_t pid) {
+    Maps maps;
+    std::istringstream lines(fileText("/proc/" + std::to_string(pid) + "/maps"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.ends_with("[vsyscall]")) {
+            continue;
+        }
+        const std::uint64_t start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+        maps.starts.push_back(start);
+        if (line.ends_with("[heap]")) {
+            maps.heap = start;
+        }
+    }
+    return maps;
+}
+
+class InspectorLinuxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(child_);
+        ASSERT_EQ(child_->ask("map 0x3f0000000000 8192 rw 65"), "ok");
+        ASSERT_EQ(child_->ask("map 0x3f0000010000 4096 none 0"), "ok");
+    }
+
+    CProcVirMem& open(std::uint32_t pid) {
+        dialog_ = std::make_unique<CProcVirMem>(platform_);
+        dialog_->m_nProcessId = pid;
+        dialog_->m_strProcessName = "tarnel_test_child";
+        dialog_->Show();
+        return *dialog_;
+    }
+    CProcVirMem& openChild() { return open(static_cast<std::uint32_t>(child_->pid())); }
+
+    wxListCtrl& map() const { return *dialog_->ControlAs<wxListCtrl>(res::IDC_MAP); }
+    wxListCtrl& entries() const { return *dialog_->ControlAs<wxListCtrl>(res::IDC_HEAP_ENTRIES); }
+    wxListBox& heapIds() const { return *dialog_->ControlAs<wxListBox>(res::IDC_HEAP_IDS); }
+
+    // The map row whose Address cell names `address`; -1 when none does.
+    long mapRowAt(std::uint64_t address) const {
+        for (long r = 0; r < map().GetItemCount(); ++r) {
+            if (map().GetItemText(r, 1) == hexText(address)) {
+                return r;
+            }
+        }
+        return -1;
+    }
+    std::vector<std::string> row(long r) const {
+        std::vector<std::string> cells;
+        for (int c = 0; c < map().GetColumnCount(); ++c) {
+            cells.push_back(map().GetItemText(r, c).utf8_string());
+        }
+        return cells;
+    }
+    void pressMapSave() {
+        wxCommandEvent click(wxEVT_BUTTON, res::IDC_MAP_SAVE);
+        dialog_->ProcessWindowEvent(click);
+    }
+    void selectHeapId(const std::string& line) {
+        const int index = heapIds().FindString(line);
+        ASSERT_NE(index, wxNOT_FOUND) << line;
+        heapIds().SetSelection(index);
+        wxCommandEvent event(wxEVT_LISTBOX, res::IDC_HEAP_IDS);
+        event.SetEventObject(&heapIds());
+        event.SetInt(index);
+        heapIds().ProcessWindowEvent(event);
+    }
+
+    LinuxPlatform platform_;
+    std::optional<test::TestChild> child_ = test::TestChild::start();
+    std::unique_ptr<CProcVirMem> dialog_;
+};
+
+TEST_F(InspectorLinuxTest, MapCoversTheChildsAddressSpaceAndShowsItsRegions) {
+    const Maps maps = readMaps(child_->pid());
+    openChild();
+    // Rows follow each other without a gap, and every mapping starts one.
+    std::vector<std::uint64_t> addresses;
+    for (long r = 0; r + 1 < map().GetItemCount(); ++r) {
+        const auto cells = row(r);
+        const std::uint64_t address = *readHexText(cells[1]);
+        EXPECT_EQ(address + *readHexText(cells[2]), *readHexText(row(r + 1)[1])) << r;
+        addresses.push_back(address);
+    }
+    for (const std::uint64_t start : maps.starts) {
+        EXPECT_NE(std::find(addresses.begin(), addresses.end(), start), addresses.end())
+            << hexText(start);
+    }
+    EXPECT_EQ(row(map().GetItemCount() - 1)[4], "Not Permit");
+
+    ASSERT_NE(mapRowAt(kBlock), -1);
+    const auto block = row(mapRowAt(kBlock));
+    EXPECT_EQ(std::vector<std::string>(block.begin() + 1, block.end()),
+              (std::vector<std::string>{"0x3F0000000000", "0x00002000", "Commit", "Read & Write",
+                                        "Private", ""}));
+    ASSERT_NE(mapRowAt(kNoAccessBlock), -1);
+    EXPECT_EQ(row(mapRowAt(kNoAccessBlock))[3], "Reserve");
+
+    const wxArrayString modules = dialog_->ControlAs<wxListBox>(res::IDC_MODULE_LIST)->GetStrings();
+    EXPECT_NE(modules.Index(TARNEL_TEST_CHILD_PATH), wxNOT_FOUND);
+}
+
+TEST_F(InspectorLinuxTest, SelectedRegionShowsTheChildsBytes) {
+    openChild();
+    const auto& dump = *dialog_->ControlAs<wxTextCtrl>(res::IDC_DUMP);
+    map().SetItemState(mapRowAt(kBlock), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const std::string text = dump.GetValue().utf8_string();
+    EXPECT_TRUE(
+        text.starts_with("0x3F0000000000: 41 42 43 44 45 46 47 48 - 49 4A 4B 4C 4D 4E 4F "
+                         "50   ABCDEFGHIJKLMNOP\r\n"))
+        << text.substr(0, 100);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8192 / 16);
+}
+
+TEST_F(InspectorLinuxTest, MainHeapListsTheChildsBlockWithinTheEntryLimit) {
+    const std::string answer = child_->ask("malloc 100");
+    const std::uint64_t block = *readHexText(answer);
+    const Maps maps = readMaps(child_->pid());
+    ASSERT_TRUE(maps.heap);
+    openChild();
+    auto& limit = *dialog_->ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
+
+    limit.SetValue(30000);
+    selectHeapId(hexText(*maps.heap));
+    const long rows = entries().GetItemCount();
+    bool holdsBlock = false;
+    for (long r = 0; r < rows; ++r) {
+        const std::uint64_t address = *readHexText(entries().GetItemText(r, 1).utf8_string());
+        const std::uint64_t size = *readHexText(entries().GetItemText(r, 2).utf8_string());
+        holdsBlock = holdsBlock || (address <= block && block < address + size);
+    }
+    EXPECT_TRUE(holdsBlock) << answer << " in " << rows << " entries";
+
+    limit.SetValue(0);
+    selectHeapId(hexText(*maps.heap));
+    EXPECT_EQ(entries().GetItemCount(), 1);
+}
+
+TEST_F(InspectorLinuxTest, MapSaveWritesEveryRowOfTheChild) {
+    openChild();
+    test::TempTree dir;
+    const std::string path = dir.path("child map");
+    wxTEST_DIALOG(pressMapSave(), test::ExpectFileDialog(path));
+    const std::string text = fileText(path);
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Process\ttarnel_test_child\r");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "\r");
+    long saved = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+        EXPECT_TRUE(line.starts_with(std::to_string(saved + 1) + "\t" +
+                                     map().GetItemText(saved, 1).utf8_string() + "\t"))
+            << line;
+        ++saved;
+    }
+    EXPECT_EQ(saved, map().GetItemCount());
+}
+
+TEST_F(InspectorLinuxTest, GoneProcessIsNotFound) {
+    const auto pid = static_cast<std::uint32_t>(child_->pid());
+    child_->reap();
+    wxTEST_DIALOG(open(pid), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
+    EXPECT_EQ(map().GetItemCount(), 0);
+}
+
+TEST_F(InspectorLinuxTest, OwnHeapsAreNotAvailable) {
+    open(static_cast<std::uint32_t>(::getpid()));
+    EXPECT_GT(map().GetItemCount(), 0);
+    dialog_->ShowHeapEntries(static_cast<std::uint32_t>(::getpid()), 0);
+    ASSERT_EQ(entries().GetItemCount(), 1);
+    EXPECT_EQ(entries().GetItemText(0, 0), "0");
+    EXPECT_EQ(entries().GetItemText(0, 1), "Not Available.");
+}
+
+}  // namespace
+}  // namespace tarnel

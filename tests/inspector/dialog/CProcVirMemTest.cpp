@@ -1,0 +1,448 @@
+// The inspector dialog over the scripted platform: a process whose address space, modules, heaps
+// and readable bytes are known exactly.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "inspector/dialog/CProcVirMem.h"
+#include "platform/scripted/ScriptedPlatform.h"
+#include "res/Resource.h"
+#include "tests/helpers/TempTree.h"
+#include "tests/inspector/core/Regions.h"
+#include "tests/support/wx/DialogExpectations.h"
+
+namespace tarnel {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr std::uint32_t kPid = 4242;
+// A heap above 4 GB, and one below it whose identifier has fewer digits.
+constexpr std::uint64_t kHeap = 0x7F0000000000;
+constexpr std::uint64_t kLowHeap = 0x90000000;
+constexpr std::uint64_t kWalkEnd = kHeap + 0x23000;  // the query fails here
+constexpr std::uint8_t kHeapSeed = 0x30;
+
+HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags) {
+    HEAPENTRY32 e;
+    e.dwAddress = address;
+    e.dwBlockSize = size;
+    e.dwFlags = flags;
+    return e;
+}
+
+class InspectorTest : public ::testing::Test {
+  protected:
+    InspectorTest() {
+        ScriptedPlatform::Process& p = platform_.addProcess(kPid, "/opt/t/target.bin");
+        p.regions = {
+            test::region(0, 0x10000, MEM_FREE, 0, 0),
+            test::region(0x10000, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE),
+            test::region(0x11000, 0x1000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE),
+            test::region(0x12000, 0x100000000 - 0x12000, MEM_RESERVE, 0, MEM_PRIVATE),
+            test::region(0x100000000, kHeap - 0x100000000, MEM_FREE, 0, 0),
+            test::region(kHeap, 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE),
+            test::region(kHeap + 0x21000, 0x1000, MEM_COMMIT, PAGE_READWRITE | PAGE_GUARD,
+                         MEM_PRIVATE),
+            test::region(kHeap + 0x22000, 0x1000, MEM_COMMIT, PAGE_NOACCESS, MEM_PRIVATE),
+        };
+        MODULEENTRY32 module = test::module(0x10000, 0x2000, "target.bin");
+        std::strcpy(module.szExePath, "/opt/t/target.bin");
+        p.modules = {module};
+        p.heaps = {
+            {kHeap,
+             {entry(kHeap + 0x10, 0x20, LF32_FIXED), entry(kHeap + 0x30, 0x40, LF32_FREE),
+              entry(kHeap + 0x70, 0x100, LF32_FIXED), entry(kHeap + 0x170, 0x20, LF32_MOVEABLE),
+              entry(kHeap + 0x190, 0x30, LF32_FIXED)}},
+            {kLowHeap, {}},
+        };
+        const std::string letters = "ABCDEFGHIJKLMNOPQRST";
+        p.readable[0x10000] = std::vector<std::uint8_t>(letters.begin(), letters.end());
+        std::vector<std::uint8_t>& heapBytes = p.readable[kHeap];
+        heapBytes.resize(0x10000);
+        for (std::size_t i = 0; i < heapBytes.size(); ++i) {
+            heapBytes[i] = static_cast<std::uint8_t>(kHeapSeed + i);
+        }
+    }
+
+    CProcVirMem& open(std::uint32_t pid = kPid) {
+        dialog_ = std::make_unique<CProcVirMem>(platform_);
+        dialog_->m_nProcessId = pid;
+        dialog_->m_strProcessName = "target.bin";
+        dialog_->Show();  // initialises the dialog, which loads the map
+        return *dialog_;
+    }
+
+    template <class T>
+    T& control(int id) const {
+        T* c = dialog_->ControlAs<T>(id);
+        EXPECT_NE(c, nullptr) << id;
+        return *c;
+    }
+    wxListCtrl& map() const { return control<wxListCtrl>(res::IDC_MAP); }
+    wxListCtrl& entries() const { return control<wxListCtrl>(res::IDC_HEAP_ENTRIES); }
+    wxListBox& heapIds() const { return control<wxListBox>(res::IDC_HEAP_IDS); }
+    std::string dump() const { return control<wxTextCtrl>(res::IDC_DUMP).GetValue().utf8_string(); }
+    std::string header() const {
+        return control<wxStaticText>(res::IDC_DUMP_HEADER).GetLabel().utf8_string();
+    }
+
+    static Rows rows(const wxListCtrl& list) {
+        Rows texts;
+        for (long row = 0; row < list.GetItemCount(); ++row) {
+            auto& cells = texts.emplace_back();
+            for (int c = 0; c < list.GetColumnCount(); ++c) {
+                cells.push_back(list.GetItemText(row, c).utf8_string());
+            }
+        }
+        return texts;
+    }
+    static std::vector<std::string> column(const wxListCtrl& list, int c) {
+        std::vector<std::string> texts;
+        for (const auto& row : rows(list)) {
+            texts.push_back(row[static_cast<std::size_t>(c)]);
+        }
+        return texts;
+    }
+    static std::vector<std::string> lines(const wxListBox& list) {
+        std::vector<std::string> texts;
+        for (const wxString& line : list.GetStrings()) {
+            texts.push_back(line.utf8_string());
+        }
+        return texts;
+    }
+
+    static void select(wxListCtrl& list, long row) {
+        for (long other = 0; other < list.GetItemCount(); ++other) {
+            if (other != row) {
+                list.SetItemState(other, 0, wxLIST_STATE_SELECTED);
+            }
+        }
+        list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    void selectHeapId(int line) {
+        heapIds().SetSelection(line);
+        wxCommandEvent event(wxEVT_LISTBOX, res::IDC_HEAP_IDS);
+        event.SetEventObject(&heapIds());
+        event.SetInt(line);
+        heapIds().ProcessWindowEvent(event);
+    }
+    void clickColumn(int c) {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, res::IDC_MAP);
+        click.SetEventObject(&map());
+        click.SetColumn(c);
+        map().ProcessWindowEvent(click);
+    }
+    void press(int id) {
+        auto& button = control<wxButton>(id);
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(&button);
+        button.ProcessWindowEvent(click);
+    }
+
+    ScriptedPlatform platform_;
+    std::unique_ptr<CProcVirMem> dialog_;
+};
+
+TEST_F(InspectorTest, MapListsEveryRegionInWalkOrderWithModulesAndHeaps) {
+    open();
+    const Rows expected = {
+        {"1", "0x00000000", "0x00010000", "Free", "", "", ""},
+        {"2", "0x00010000", "0x00001000", "Commit", "Read Only", "target.bin", ""},
+        {"3", "0x00011000", "0x00001000", "Commit", "Execute & Read", "target.bin", ""},
+        {"4", "0x00012000", "0xFFFEE000", "Reserve", "", "Private", "ID2"},
+        {"5", "0x100000000", "0x7EFF00000000", "Free", "", "", ""},
+        {"6", "0x7F0000000000", "0x00021000", "Commit", "Read & Write", "Private", "ID1"},
+        {"7", "0x7F0000021000", "0x00001000", "Commit", "Read & Write( Guard )", "Private", ""},
+        {"8", "0x7F0000022000", "0x00001000", "Commit", "No Access", "Private", ""},
+        {"9", "0x7F0000023000", "", "", "Not Permit", "", ""},
+    };
+    EXPECT_EQ(rows(map()), expected);
+    EXPECT_EQ(lines(control<wxListBox>(res::IDC_MODULE_LIST)),
+              std::vector<std::string>{"/opt/t/target.bin"});
+    // By value: as text the longer identifier would come first.
+    EXPECT_EQ(lines(heapIds()), (std::vector<std::string>{"0x90000000", "0x7F0000000000"}));
+    EXPECT_EQ(platform_.openHandles(), 0);
+}
+
+TEST_F(InspectorTest, WalkThatReachesTheTopOfTheAddressSpaceHasNoClosingRow) {
+    platform_.findProcess(kPid)->regions = {
+        test::region(0, 0x10000, MEM_FREE, 0, 0),
+        test::region(0x10000, 0 - std::uint64_t{0x10000}, MEM_RESERVE, 0, MEM_PRIVATE),
+    };
+    open();
+    EXPECT_EQ(column(map(), 0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(column(map(), 2), (std::vector<std::string>{"0x00010000", "0xFFFFFFFFFFFF0000"}));
+}
+
+TEST_F(InspectorTest, FailedSnapshotLeavesImagesUnnamedAndHeapsUnnumbered) {
+    platform_.findProcess(kPid)->snapshotFails = true;
+    open();
+    EXPECT_EQ(column(map(), 5)[1], "Image");
+    EXPECT_EQ(column(map(), 6), std::vector<std::string>(9, ""));
+    EXPECT_EQ(control<wxListBox>(res::IDC_MODULE_LIST).GetCount(), 0u);
+    EXPECT_EQ(heapIds().GetCount(), 0u);
+}
+
+struct RowDump {
+    long row;
+    std::string start;  // the dump's first characters; the whole dump when it is short
+    std::size_t lines;
+    bool clipped;
+};
+
+TEST_F(InspectorTest, SelectedRowShowsItsRegionsDump) {
+    open();
+    const RowDump cases[] = {
+        // Only the first 20 bytes can be read: two lines.
+        {1, "0x00010000: 41 42 43 44 45 46 47 48 - 49 4A 4B 4C 4D 4E 4F 50   ABCDEFGHIJKLMNOP\r\n",
+         2, false},
+        // Above 4 GB the labels keep every digit; the region is larger than 64 kB.
+        {5, "0x7F0000000000: 30 31 32 33 34 35 36 37 - 38 39 3A 3B 3C 3D 3E 3F   0123456789:;<=>?",
+         4096, true},
+        // Readable by its protection but not a byte can be read.
+        {2, "No Access", 0, false},
+        {6, "No Access", 0, false},
+        // Free, inaccessible and the closing row: nothing to dump.
+        {0, "", 0, false},
+        {7, "", 0, false},
+        {8, "", 0, false},
+    };
+    for (const RowDump& c : cases) {
+        select(map(), c.row);
+        const std::string text = dump();
+        EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.row;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.lines)
+            << c.row;
+        EXPECT_EQ(text.ends_with("... < 64kB"), c.clipped) << c.row;
+    }
+    EXPECT_EQ(platform_.openHandles(), 0);
+}
+
+TEST_F(InspectorTest, HeaderWidensWithTheDumpsLabels) {
+    open();
+    const std::string columns =
+        "+0 +1 +2 +3 +4 +5 +6 +7   +8 +9 +A +B +C +D +E +F   0123456789ABCDEF";
+    EXPECT_EQ(header(), "Dump        " + columns);
+    select(map(), 5);
+    EXPECT_EQ(header(), "Dump            " + columns);
+    select(map(), 1);
+    EXPECT_EQ(header(), "Dump        " + columns);
+}
+
+TEST_F(InspectorTest, HeapRegionListsItsEntriesAndOtherRowsKeepThem) {
+    open();
+    select(map(), 5);
+    ASSERT_EQ(entries().GetItemCount(), 5);
+    select(map(), 1);
+    EXPECT_EQ(entries().GetItemCount(), 5);
+    EXPECT_EQ(dump().substr(0, 12), "0x00010000: ");
+}
+
+TEST_F(InspectorTest, HeapIdListsEntriesAndAnEntryDumpsItsBlock) {
+    open();
+    select(map(), 1);
+    selectHeapId(1);  // 0x7F0000000000
+    EXPECT_EQ(dump(), "");
+    const Rows expected = {
+        {"1", "0x7F0000000010", "0x00000020", "*", "", "", "0"},
+        {"2", "0x7F0000000030", "0x00000040", "", "*", "", "0"},
+        {"3", "0x7F0000000070", "0x00000100", "*", "", "", "0"},
+        {"4", "0x7F0000000170", "0x00000020", "", "", "*", "0"},
+        {"5", "0x7F0000000190", "0x00000030", "*", "", "", "0"},
+    };
+    EXPECT_EQ(rows(entries()), expected);
+
+    // The block's full address from the record: four lines of 0x40 bytes.
+    select(entries(), 1);
+    const std::string text = dump();
+    EXPECT_EQ(text.substr(0, 40), "0x7F0000000030: 60 61 62 63 64 65 66 67 ");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+
+    // A heap that cannot be walked lists nothing.
+    selectHeapId(0);
+    EXPECT_EQ(entries().GetItemCount(), 0);
+    EXPECT_EQ(platform_.openHandles(), 0);
+}
+
+TEST_F(InspectorTest, EntryLimitBoundsTheListingAndSettlesTheControl) {
+    open();
+    auto& limit = control<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
+    EXPECT_EQ(limit.GetMin(), 0);
+    EXPECT_EQ(limit.GetMax(), 30000);
+    EXPECT_EQ(limit.GetValue(), 1000);
+    const struct {
+        const char* text;
+        int listed;
+        int settled;
+    } cases[] = {{"0", 1, 0}, {"3", 3, 3}, {"40000", 5, 30000}, {"-4", 1, 0}};
+    for (const auto& c : cases) {
+        limit.SetValue(c.text);
+        selectHeapId(1);
+        EXPECT_EQ(entries().GetItemCount(), c.listed) << c.text;
+        EXPECT_EQ(limit.GetValue(), c.settled) << c.text;
+    }
+}
+
+TEST_F(InspectorTest, OwnProcessHeapsAreNotWalked) {
+    platform_.currentProcessId = kPid;
+    open();
+    selectHeapId(1);
+    EXPECT_EQ(rows(entries()), (Rows{{"0", "Not Available.", "", "", "", "", ""}}));
+    select(entries(), 0);
+    EXPECT_EQ(dump(), "");
+}
+
+TEST_F(InspectorTest, HeadingClicksSortByValueAndTurnTheOrder) {
+    open();
+    const std::vector<std::string> sizesAscending = {"",           "0x00001000", "0x00001000",
+                                                     "0x00001000", "0x00001000", "0x00010000",
+                                                     "0x00021000", "0xFFFEE000", "0x7EFF00000000"};
+    clickColumn(2);
+    EXPECT_EQ(column(map(), 2), sizesAscending);
+    clickColumn(2);
+    EXPECT_EQ(column(map(), 2),
+              std::vector<std::string>(sizesAscending.rbegin(), sizesAscending.rend()));
+    clickColumn(4);
+    EXPECT_EQ(column(map(), 4),
+              (std::vector<std::string>{"", "", "", "Execute & Read", "No Access", "Not Permit",
+                                        "Read & Write", "Read & Write( Guard )", "Read Only"}));
+    clickColumn(0);
+    EXPECT_EQ(column(map(), 0),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+}
+
+TEST_F(InspectorTest, SortKeepsTheSelectionAndShowsNothingNew) {
+    open();
+    select(map(), 5);
+    const std::string shown = dump();
+    const std::uint64_t opens = platform_.findProcess(kPid)->opens;
+    clickColumn(2);
+    EXPECT_EQ(platform_.findProcess(kPid)->opens, opens);
+    EXPECT_EQ(dump(), shown);
+    const long selected = map().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_NE(selected, -1);
+    EXPECT_EQ(map().GetItemText(selected, 1), "0x7F0000000000");
+}
+
+TEST_F(InspectorTest, UpdateReloadsInWalkOrderAndForgetsTheSortColumn) {
+    open();
+    clickColumn(2);
+    platform_.findProcess(kPid)->regions.pop_back();
+    press(res::IDC_UPDATE);
+    EXPECT_EQ(column(map(), 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(column(map(), 4).back(), "Not Permit");
+    clickColumn(2);  // ascending again, not turned
+    EXPECT_EQ(column(map(), 2).front(), "");
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(InspectorTest, MapSaveWritesTheRowsAsTheyStand) {
+    open();
+    clickColumn(2);
+    test::TempTree dir;
+    const std::string path = dir.path("map");
+    wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path));
+    const std::string text = fileText(path);
+    EXPECT_TRUE(
+        text.starts_with("Process\ttarget.bin\r\n\r\n9\t0x7F0000023000\t\t\tNot Permit\t\t\r\n"))
+        << text;
+    EXPECT_TRUE(text.ends_with("\r\n5\t0x100000000\t0x7EFF00000000\tFree\t\t\t\r\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 9);
+}
+
+// The failure's message names the file.
+class ExpectMessageNaming : public wxExpectModalBase<wxMessageDialog> {
+  public:
+    explicit ExpectMessageNaming(std::string path) : path_(std::move(path)) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_NE(dialog->GetMessage().utf8_string().find(path_), std::string::npos)
+            << dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+  private:
+    std::string path_;
+};
+
+TEST_F(InspectorTest, MapSaveThatCannotWriteSaysWhichFile) {
+    open();
+    // Opens, and every write fails: a full disk.
+    const std::string path = "/dev/full";
+    wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path),
+                  ExpectMessageNaming(path));
+}
+
+TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {
+    constexpr std::uint32_t kLater = 5555;
+    wxTEST_DIALOG(open(kLater), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
+    EXPECT_EQ(map().GetItemCount(), 0);
+    EXPECT_EQ(heapIds().GetCount(), 0u);
+
+    test::TempTree dir;
+    wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("empty")));
+    EXPECT_EQ(fileText(dir.path("empty")), "Process\ttarget.bin\r\n\r\n");
+
+    platform_.addProcess(kLater, "/bin/later").regions = {test::region(0, 0x10000, MEM_FREE, 0, 0)};
+    press(res::IDC_UPDATE);
+    EXPECT_EQ(column(map(), 4), (std::vector<std::string>{"", "Not Permit"}));
+}
+
+struct FontCase {
+    const char* registryFace;  // null: no value
+    const char* face;
+};
+
+TEST_F(InspectorTest, DumpFontIsTheCodePagesFixedWidthFontElseMonospace) {
+    const FontCase cases[] = {
+        {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+        {nullptr, "Monospace"},
+        {"No Such Face Anywhere", "Monospace"},
+    };
+    for (const FontCase& c : cases) {
+        platform_.registryTexts.clear();
+        if (c.registryFace != nullptr) {
+            platform_.registryTexts["MIME\\Database\\Codepage\\1252\\FixedWidthFont"] =
+                c.registryFace;
+        }
+        open();
+        const wxFont font = control<wxTextCtrl>(res::IDC_DUMP).GetFont();
+        EXPECT_EQ(font.GetFaceName().utf8_string(), c.face);
+        EXPECT_EQ(control<wxStaticText>(res::IDC_DUMP_HEADER).GetFont(), font);
+    }
+}
+
+TEST_F(InspectorTest, DumpCellsAreFifteenPixelsHighOrThirteenInAJapaneseLocale) {
+    open();
+    const int usual = control<wxTextCtrl>(res::IDC_DUMP).GetCharHeight();
+    platform_.locale = 0x411;
+    open();
+    const int japanese = control<wxTextCtrl>(res::IDC_DUMP).GetCharHeight();
+    EXPECT_LE(usual, 15);
+    EXPECT_LE(japanese, 13);
+    EXPECT_LT(japanese, usual);
+}
+
+}  // namespace
+}  // namespace tarnel
