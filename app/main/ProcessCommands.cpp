@@ -26,6 +26,7 @@ constexpr int kKeyboardMenuOffset = 5;
 struct ListedProcess {
     wxString name;
     std::uint32_t pid = 0;
+    std::int64_t created = 0;
 };
 
 std::optional<ListedProcess> selectedProcess(const ProcessListView& list) {
@@ -33,7 +34,7 @@ std::optional<ListedProcess> selectedProcess(const ProcessListView& list) {
     if (row == -1) {
         return std::nullopt;
     }
-    return ListedProcess{list.rowText(row, kColumnName), list.rowPid(row)};
+    return ListedProcess{list.rowText(row, kColumnName), list.rowPid(row), list.rowCreated(row)};
 }
 
 }  // namespace
@@ -73,10 +74,13 @@ void CTarnelDlg::OnExitProcess(wxCommandEvent&) {
                      wxYES_NO | wxICON_WARNING, this) != wxYES) {
         return;
     }
-    // The handle pins the process it opened: a later process that took the identifier is not
-    // the one signalled.
-    const ProcessHandle handle = platform_.OpenProcess(PROCESS_TERMINATE, process->pid);
-    if (!handle) {
+    // The handle pins the process it opened, and its start time must be the listed one: a
+    // process that took the identifier of the listed one after it ended is not signalled.
+    const ProcessHandle handle =
+        platform_.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, process->pid);
+    FILETIME created, exited, kernel, user;
+    if (!handle || !platform_.GetProcessTimes(handle, &created, &exited, &kernel, &user) ||
+        fileTimeToInt64(created) != process->created) {
         return;
     }
     if (platform_.TerminateProcess(handle, 0)) {

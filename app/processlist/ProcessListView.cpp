@@ -1,5 +1,8 @@
 #include "app/processlist/ProcessListView.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <wx/strconv.h>
 #include <wx/wupdlock.h>
 
@@ -54,7 +57,9 @@ void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
     const wxWindowUpdateLocker frozen(&list_);
     list_.DeleteAllItems();
     rowCount_ = 0;
+    created_.clear();
     for (const ProcessRow& row : rows) {
+        created_.emplace_back(row.pid, row.created);
         const long item = list_.InsertItem(rowCount_, shown(row.cells[kColumnName]));
         for (int c = kColumnPid; c < kProcessColumnCount; ++c) {
             list_.SetItem(item, c, shown(row.cells[static_cast<std::size_t>(c)]));
@@ -62,7 +67,15 @@ void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
         rowPid_[static_cast<std::size_t>(rowCount_)] = row.pid;
         ++rowCount_;
     }
+    std::sort(created_.begin(), created_.end());
     sortProcessList();
+}
+
+std::int64_t ProcessListView::rowCreated(long row) const {
+    const std::uint32_t pid = rowPid(row);
+    const auto it = std::lower_bound(created_.begin(), created_.end(),
+                                     std::pair<std::uint32_t, std::int64_t>(pid, std::numeric_limits<std::int64_t>::min()));
+    return it != created_.end() && it->first == pid ? it->second : 0;
 }
 
 void ProcessListView::OnListColumnClick(int column) {

@@ -34,6 +34,8 @@ class ProcessListView {
     std::int32_t rowCount() const { return rowCount_; }
     // The identifier shown in a row, by the row's current position; 0 for no row.
     std::uint32_t rowPid(long row) const;
+    // When the process of a row started, as List Update read it (0 when unknown or no row).
+    std::int64_t rowCreated(long row) const;
     // The selected row, -1 when none.
     long selectedRow() const;
     // A cell's text; the process commands read "Name" (column 0) and "PID" (column 1).
@@ -50,6 +52,8 @@ class ProcessListView {
     Platform& platform_;
     std::int32_t rowCount_ = 0;
     std::array<std::uint32_t, kMaxProcesses> rowPid_{};
+    // (pid, start time) of the last List Update's rows, by pid: the rows move when sorted.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> created_;
     std::int32_t sortColumn_ = -1;  // none until a heading is clicked
     bool sortAscending_ = false;
     // The sort column's texts as they stood when the sort began, by the rows' former positions.

@@ -39,14 +39,19 @@ std::uint64_t nonNegative(const FILETIME& t) {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(fileTimeToInt64(t), 0));
 }
 
-// Kernel plus user time; 0 when the process cannot be read.
-std::uint64_t readTotalTime(Platform& platform, std::uint32_t pid) {
+struct Times {
+    std::uint64_t total = 0;  // kernel plus user
+    std::int64_t created = 0;
+};
+
+// Zeros when the process cannot be read.
+Times readTimes(Platform& platform, std::uint32_t pid) {
     const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
     FILETIME creation, exit, kernel, user;
     if (!process || !platform.GetProcessTimes(process, &creation, &exit, &kernel, &user)) {
-        return 0;
+        return {};
     }
-    return nonNegative(kernel) + nonNegative(user);
+    return {nonNegative(kernel) + nonNegative(user), fileTimeToInt64(creation)};
 }
 
 IO_COUNTERS readIo(Platform& platform, std::uint32_t pid) {
@@ -104,7 +109,7 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
     NameBuffer name;
     for (std::size_t i = 0; i < n; ++i) {
         if (!reservedId(ids[i]) && !listedName(platform, ids[i], name).empty()) {
-            cpuBase[i] = readTotalTime(platform, ids[i]);
+            cpuBase[i] = readTimes(platform, ids[i]).total;
         }
     }
 
@@ -117,13 +122,14 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
         if (shown.empty()) {
             continue;
         }
-        const std::uint64_t total = readTotalTime(platform, pid);
+        const Times times = readTimes(platform, pid);
         const IO_COUNTERS io = readIo(platform, pid);
         ProcessRow& row = rows.emplace_back();
         row.pid = pid;
+        row.created = times.created;
         row.cells[kColumnName].assign(shown);
         setDecimal(row.cells[kColumnPid], pid);
-        setThousands(row.cells[kColumnCpu], cpuTenMs(cpuBase[i], total, processorCount));
+        setThousands(row.cells[kColumnCpu], cpuTenMs(cpuBase[i], times.total, processorCount));
         setThousands(row.cells[kColumnMemUsage],
                      readMemory(platform, pid, &PROCESS_MEMORY_COUNTERS::WorkingSetSize));
         setThousands(row.cells[kColumnPageUsage],

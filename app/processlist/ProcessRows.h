@@ -28,6 +28,9 @@ enum ProcessColumn : int {
 
 struct ProcessRow {
     std::uint32_t pid = 0;
+    // When the process started (100-ns units, 0 when unknown): with pid, names the one process
+    // the row stands for, since an ended process's identifier may be given to a new one.
+    std::int64_t created = 0;
     std::array<std::string, kProcessColumnCount> cells;  // the texts shown, by column
 };
 

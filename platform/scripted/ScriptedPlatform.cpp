@@ -29,6 +29,7 @@ ScriptedPlatform::Process& ScriptedPlatform::addProcess(std::uint32_t pid,
     p->pid = pid;
     p->modulePath = std::move(modulePath);
     p->identity = nextIdentity_++;
+    p->creationTime = p->identity * 10'000'000;
     auto& slot = processes_[pid];
     slot = std::move(p);
     return *slot;
@@ -118,7 +119,7 @@ bool ScriptedPlatform::GetProcessTimes(const ProcessHandle& h, FILETIME* creatio
     if (p == nullptr) {
         return false;
     }
-    *creation = FILETIME{};
+    *creation = int64ToFileTime(p->creationTime);
     *exit = FILETIME{};
     *kernel = int64ToFileTime(p->kernelTime);
     *user = int64ToFileTime(p->userTime);

@@ -20,7 +20,8 @@ public:
         std::string modulePath;  // empty: the process has no module
         bool openable = true;    // false: every open is refused
         bool terminateFails = false;
-        std::uint64_t kernelTime = 0;  // 100-ns units
+        std::uint64_t creationTime = 0;  // 100-ns units; each new process gets its own
+        std::uint64_t kernelTime = 0;    // 100-ns units
         std::uint64_t userTime = 0;
         IO_COUNTERS io;
         PROCESS_MEMORY_COUNTERS memory;

@@ -202,5 +202,15 @@ TEST_F(ProcessCommandsTest, ProcessThatCannotBeOpenedToEndIsLeftSilently) {
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta"}));
 }
 
+// The listed process ended and a new one took its identifier before the command ran.
+TEST_F(ProcessCommandsTest, ANewProcessUnderTheListedIdentifierIsNotEnded) {
+    select("beta");
+    platform_.addProcess(kBeta, "/usr/bin/beta");
+    wxTEST_DIALOG(command(res::ID_EXIT_PROCESS),
+                  test::ExpectMessageBox("Process( beta ) Exit ?", wxID_YES, "Caution"));
+    EXPECT_TRUE(platform_.terminated().empty());
+    EXPECT_NE(platform_.findProcess(kBeta), nullptr);
+}
+
 }  // namespace
 }  // namespace tarnel
