@@ -1,13 +1,10 @@
 #include "app/main/CTarnelDlg.h"
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -20,6 +17,7 @@
 #include "app/tray/TrayIcons.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/Resources.h"
+#include "app/ui/SaveFile.h"
 #include "app/watchlog/WatchLogFile.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
@@ -207,19 +205,10 @@ void CTarnelDlg::OnStartStop(wxCommandEvent&) {
 void CTarnelDlg::OnListUpdate(wxCommandEvent&) { processList_->OnListUpdate(processorCount_); }
 
 void CTarnelDlg::OnSave(wxCommandEvent&) {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, "", "", "All Files (*)|*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
-        return;
-    }
-    const LogRing ring{history_.records(), history_.position(), history_.wrapped()};
-    const FileWriteResult result =
-        writeWatchLog(dialog.GetPath().utf8_string(), watch_.target().module.path.data(), ring);
-    // A save that wrote nothing is reported too: silence would read as success.
-    if (!result.ok()) {
-        wxMessageBox(wxString::FromUTF8(result.message), wxTheApp->GetAppName(),
-                     wxOK | wxICON_ERROR, this);
-    }
+    ui::SaveThroughDialog(this, [this](const std::string& path) {
+        const LogRing ring{history_.records(), history_.position(), history_.wrapped()};
+        return writeWatchLog(path, watch_.target().module.path.data(), ring);
+    });
 }
 
 void CTarnelDlg::OnGraphSelChange(wxCommandEvent&) {

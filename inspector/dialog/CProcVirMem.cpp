@@ -1,10 +1,9 @@
 #include "inspector/dialog/CProcVirMem.h"
 
-#include <wx/app.h>
-#include <wx/filedlg.h>
+#include "app/ui/SaveFile.h"
+
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -146,23 +145,15 @@ void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {
 }
 
 void CProcVirMem::OnMapSave(wxCommandEvent&) {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, "", "", "All Files (*)|*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
-        return;
-    }
-    std::vector<MapRow> rows;
-    const long count = m_listMap->GetItemCount();
-    rows.reserve(static_cast<std::size_t>(count));
-    for (long row = 0; row < count; ++row) {
-        rows.push_back(MapRowAt(row));
-    }
-    const FileWriteResult result =
-        writeFile(dialog.GetPath().utf8_string(), mapFileText(m_strProcessName, rows));
-    if (!result.ok()) {
-        wxMessageBox(wxString::FromUTF8(result.message), wxTheApp->GetAppName(),
-                     wxOK | wxICON_ERROR, this);
-    }
+    ui::SaveThroughDialog(this, [this](const std::string& path) {
+        std::vector<MapRow> rows;
+        const long count = m_listMap->GetItemCount();
+        rows.reserve(static_cast<std::size_t>(count));
+        for (long row = 0; row < count; ++row) {
+            rows.push_back(MapRowAt(row));
+        }
+        return writeFile(path, mapFileText(m_strProcessName, rows));
+    });
 }
 
 // clang-format off

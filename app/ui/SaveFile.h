@@ -1,0 +1,17 @@
+// Saving a file the user names: the save dialog (replacing a file asks first), the write, and a
+// message naming the file when the write fails.
+#pragma once
+
+#include <wx/window.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/files/OutputFile.h"
+
+namespace tarnel::ui {
+
+void SaveThroughDialog(wxWindow* parent,
+                       const std::function<FileWriteResult(const std::string& path)>& write);
+
+}  // namespace tarnel::ui
