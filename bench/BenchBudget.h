@@ -9,7 +9,7 @@
 namespace tarnel::bench {
 
 class Results {
-public:
+  public:
     // Mean real time of one iteration of a benchmark run in this binary; NaN when it did not run.
     double nsPerIteration(const std::string& benchmark) const;
     // A user counter of that benchmark as reported; NaN when absent.
@@ -17,7 +17,7 @@ public:
 
     void record(const std::string& benchmark, double ns, std::map<std::string, double> counters);
 
-private:
+  private:
     struct Run {
         double ns = 0;
         std::map<std::string, double> counters;

@@ -17,7 +17,7 @@ std::vector<Budget>& budgets() {
 
 // Keeps what the console shows and remembers each run for the budgets.
 class CollectingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     explicit CollectingReporter(Results& results) : results_(results) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -37,7 +37,7 @@ public:
         }
     }
 
-private:
+  private:
     Results& results_;
 };
 

@@ -13,7 +13,7 @@
 namespace tarnel {
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Processes. Every query answers false (or 0) for a handle that does not open the process.

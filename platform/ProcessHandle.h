@@ -10,7 +10,7 @@ namespace tarnel {
 class Platform;
 
 class ProcessHandle {
-public:
+  public:
     // What an implementation keeps in a handle; its meaning belongs to the implementation.
     struct State {
         std::uint32_t pid = 0;
@@ -43,7 +43,7 @@ public:
 
     void close();
 
-private:
+  private:
     Platform* owner_ = nullptr;
     State state_;
 };

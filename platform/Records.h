@@ -6,8 +6,8 @@
 
 namespace tarnel {
 
-using HMODULE = std::uint64_t;  // opaque module token; 0 is none
-using PDH_HQUERY = std::uint64_t;  // 0 is none
+using HMODULE = std::uint64_t;       // opaque module token; 0 is none
+using PDH_HQUERY = std::uint64_t;    // 0 is none
 using PDH_HCOUNTER = std::uint64_t;  // 0 is none
 using PDH_STATUS = std::int32_t;
 using HKEY = std::uint64_t;  // 0 is none

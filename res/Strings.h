@@ -16,9 +16,9 @@ namespace tarnel::res {
 
 // Items of the graph-quantity box 1037, in the order of the quantities they select.
 inline constexpr const char* kGraphQuantityItems[] = {
-    "CPU",          "Memory",          "PageFile",         "IO Read",       "IO Write",
-    "IO Other",     "Perf.CPU",        "Perf.Disk R",      "Perf.Disk W",   "Perf.Disk Active",
-    "Perf.PhyMem",  "Perf.PgaeFile",   "Perf.PgaesIn",     "Perf.PgaesOut",
+    "CPU",         "Memory",        "PageFile",     "IO Read",       "IO Write",
+    "IO Other",    "Perf.CPU",      "Perf.Disk R",  "Perf.Disk W",   "Perf.Disk Active",
+    "Perf.PhyMem", "Perf.PgaeFile", "Perf.PgaesIn", "Perf.PgaesOut",
 };
 
 }  // namespace tarnel::res

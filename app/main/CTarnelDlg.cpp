@@ -60,9 +60,9 @@ wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
     EVT_ICONIZE(CTarnelDlg::OnIconize)
     EVT_TIMER(wxID_ANY, CTarnelDlg::OnTimer)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-CTarnelDlg::CTarnelDlg(Platform& platform, Settings& settings)
+    CTarnelDlg::CTarnelDlg(Platform& platform, Settings& settings)
     : ui::TemplateDialog(nullptr, res::kMainDialog),
       platform_(platform),
       settings_(settings),
@@ -100,8 +100,8 @@ CTarnelDlg::~CTarnelDlg() {
 
 void CTarnelDlg::SetUpControls() {
     setControlText(res::IDC_START, "Start");
-    processList_ = std::make_unique<ProcessListView>(
-        *ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST), platform_);
+    processList_ =
+        std::make_unique<ProcessListView>(*ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST), platform_);
     targetSelection_ = std::make_unique<TargetSelection>(
         *ControlAs<wxRadioButton>(res::IDC_MODE_FILE),
         *ControlAs<wxRadioButton>(res::IDC_MODE_PROCESS), *ControlAs<wxButton>(res::IDC_SELECT),
@@ -202,7 +202,9 @@ void CTarnelDlg::OnStartStop(wxCommandEvent&) {
     }
 }
 
-void CTarnelDlg::OnListUpdate(wxCommandEvent&) { processList_->OnListUpdate(processorCount_); }
+void CTarnelDlg::OnListUpdate(wxCommandEvent&) {
+    processList_->OnListUpdate(processorCount_);
+}
 
 void CTarnelDlg::OnSave(wxCommandEvent&) {
     ui::SaveThroughDialog(this, [this](const std::string& path) {
@@ -212,7 +214,8 @@ void CTarnelDlg::OnSave(wxCommandEvent&) {
 }
 
 void CTarnelDlg::OnGraphSelChange(wxCommandEvent&) {
-    quantity_ = static_cast<GraphQuantity>(ControlAs<wxChoice>(res::IDC_GRAPH_QUANTITY)->GetSelection());
+    quantity_ =
+        static_cast<GraphQuantity>(ControlAs<wxChoice>(res::IDC_GRAPH_QUANTITY)->GetSelection());
     const ShortText scale = showGraphQuantity(*graph_, history_, quantity_,
                                               ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue());
     if (!scale.empty()) {
@@ -229,7 +232,9 @@ void CTarnelDlg::OnTrayIconCheck(wxCommandEvent&) {
     }
 }
 
-void CTarnelDlg::OnTrayExit(wxCommandEvent&) { EndDialog(res::IDOK); }
+void CTarnelDlg::OnTrayExit(wxCommandEvent&) {
+    EndDialog(res::IDOK);
+}
 
 void CTarnelDlg::OnAbout(wxCommandEvent&) {
     CAboutDlg about(this);
@@ -277,7 +282,9 @@ void CTarnelDlg::OnTimer(wxTimerEvent& event) {
     }
 }
 
-void CTarnelDlg::OnWatchTick() { watch_.tick(); }
+void CTarnelDlg::OnWatchTick() {
+    watch_.tick();
+}
 
 void CTarnelDlg::StoreWindowRect() {
     const wxRect rect = GetRect();
@@ -287,6 +294,8 @@ void CTarnelDlg::StoreWindowRect() {
     settings_.sizeY = rect.height;
 }
 
-std::int64_t CTarnelDlg::calendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t CTarnelDlg::calendarTime() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 }  // namespace tarnel

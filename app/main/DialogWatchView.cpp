@@ -28,8 +28,7 @@ void CTarnelDlg::setControlText(int controlId, std::string_view text) {
 
 void CTarnelDlg::enableControl(int controlId, bool enabled) {
     // The up-down joined its buddy edit in one control.
-    wxWindow* control =
-        Control(controlId == res::IDC_CYCLE_SPIN ? res::IDC_CYCLE : controlId);
+    wxWindow* control = Control(controlId == res::IDC_CYCLE_SPIN ? res::IDC_CYCLE : controlId);
     if (control != nullptr) {
         control->Enable(enabled);
     }
@@ -48,15 +47,20 @@ void CTarnelDlg::killTimer(int timerId) {
 }
 
 void CTarnelDlg::messageBox(std::string_view text) {
-    wxMessageBox(wxString::FromUTF8(text.data(), text.size()), wxTheApp->GetAppName(), wxOK,
-                 this);
+    wxMessageBox(wxString::FromUTF8(text.data(), text.size()), wxTheApp->GetAppName(), wxOK, this);
 }
 
-void CTarnelDlg::graphClear() { graph_->Clear(); }
+void CTarnelDlg::graphClear() {
+    graph_->Clear();
+}
 
-void CTarnelDlg::graphSetRange(double top) { graph_->SetMax(top); }
+void CTarnelDlg::graphSetRange(double top) {
+    graph_->SetMax(top);
+}
 
-void CTarnelDlg::graphRedraw(std::int32_t newest, bool wrapped) { graph_->Redraw(newest, wrapped); }
+void CTarnelDlg::graphRedraw(std::int32_t newest, bool wrapped) {
+    graph_->Redraw(newest, wrapped);
+}
 
 void CTarnelDlg::graphAddPoint(std::int32_t newest, bool wrapped) {
     graph_->AddPoint(newest, wrapped);

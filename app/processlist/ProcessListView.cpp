@@ -1,10 +1,10 @@
 #include "app/processlist/ProcessListView.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <wx/strconv.h>
 #include <wx/wupdlock.h>
+
+#include <algorithm>
+#include <limits>
 
 #include "app/processlist/ProcessSort.h"
 
@@ -73,8 +73,9 @@ void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
 
 std::int64_t ProcessListView::rowCreated(long row) const {
     const std::uint32_t pid = rowPid(row);
-    const auto it = std::lower_bound(created_.begin(), created_.end(),
-                                     std::pair<std::uint32_t, std::int64_t>(pid, std::numeric_limits<std::int64_t>::min()));
+    const auto it = std::lower_bound(
+        created_.begin(), created_.end(),
+        std::pair<std::uint32_t, std::int64_t>(pid, std::numeric_limits<std::int64_t>::min()));
     return it != created_.end() && it->first == pid ? it->second : 0;
 }
 

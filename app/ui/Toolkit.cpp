@@ -56,7 +56,9 @@ void InstallCompactStyle() {
 #else
 
 void PreferX11Backend() {}
-void UseCharacterLocaleOnly() { std::setlocale(LC_CTYPE, ""); }
+void UseCharacterLocaleOnly() {
+    std::setlocale(LC_CTYPE, "");
+}
 void InstallCompactStyle() {}
 
 #endif

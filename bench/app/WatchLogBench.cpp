@@ -78,7 +78,9 @@ Setup& setup() {
     return s;
 }
 
-bool writeLog(const Setup& s) { return writeWatchLog(s.path, kModule, s.ring()).ok(); }
+bool writeLog(const Setup& s) {
+    return writeWatchLog(s.path, kModule, s.ring()).ok();
+}
 
 bool writeBytes(const Setup& s, const std::string& bytes) {
     const int fd = ::open(s.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -147,9 +149,10 @@ void BM_WriteLogAgainstOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLogAgainstOnce)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-const bool registered = bench::registerBudget(
-    {"log write vs one write", "x", 3.0,
-     [](const bench::Results& r) { return r.counter("BM_WriteLogAgainstOnce", "ratio"); }});
+const bool registered =
+    bench::registerBudget({"log write vs one write", "x", 3.0, [](const bench::Results& r) {
+                               return r.counter("BM_WriteLogAgainstOnce", "ratio");
+                           }});
 
 }  // namespace
 }  // namespace tarnel

@@ -160,9 +160,10 @@ void BM_RunningCost(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningCost)->Unit(benchmark::kSecond)->Iterations(1);
 
-const bool kRefreshBudget = bench::registerBudget(
-    {"one machine refresh", "us", 2000.0,
-     [](const bench::Results& r) { return r.nsPerIteration("BM_MachineRefresh") / 1000.0; }});
+const bool kRefreshBudget =
+    bench::registerBudget({"one machine refresh", "us", 2000.0, [](const bench::Results& r) {
+                               return r.nsPerIteration("BM_MachineRefresh") / 1000.0;
+                           }});
 const bool kStartUpBudget = bench::registerBudget(
     {"start-up to the first painted window", "ms", 1000.0,
      [](const bench::Results& r) { return r.nsPerIteration("BM_StartUpToFirstPaint") / 1e6; }});

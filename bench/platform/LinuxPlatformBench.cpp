@@ -65,8 +65,8 @@ bool readTick(LinuxPlatform& platform, std::uint32_t pid) {
     }
     {
         FILETIME t[4];
-        ok = ok && platform.GetProcessTimes(platform.OpenProcess(kRead, pid), &t[0], &t[1], &t[2],
-                                            &t[3]);
+        ok = ok &&
+             platform.GetProcessTimes(platform.OpenProcess(kRead, pid), &t[0], &t[1], &t[2], &t[3]);
         benchmark::DoNotOptimize(t);
     }
     {
@@ -211,9 +211,8 @@ void BM_CounterCollection(benchmark::State& state) {
 BENCHMARK(BM_CounterCollection);
 
 const bool kTickBudget = bench::registerBudget(
-    {"platform: process tick over direct reads", "ratio", 1.5, [](const bench::Results& r) {
-         return r.counter("BM_ProcessTickAgainstFloor", "ratio");
-     }});
+    {"platform: process tick over direct reads", "ratio", 1.5,
+     [](const bench::Results& r) { return r.counter("BM_ProcessTickAgainstFloor", "ratio"); }});
 const bool kCollectionBudget =
     bench::registerBudget({"platform: counter collection", "us", 200, [](const bench::Results& r) {
                                return r.nsPerIteration("BM_CounterCollection") / 1000;

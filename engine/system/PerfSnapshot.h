@@ -21,6 +21,8 @@ inline double privilegedShare(const PerfSnapshot& s) {
     return static_cast<double>(static_cast<int>(s.cpuTime) - static_cast<int>(s.cpuNonPrivileged));
 }
 
-inline double diskActive(const PerfSnapshot& s) { return 100.0 - s.diskIdle; }
+inline double diskActive(const PerfSnapshot& s) {
+    return 100.0 - s.diskIdle;
+}
 
 }  // namespace tarnel

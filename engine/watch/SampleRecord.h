@@ -6,7 +6,7 @@
 namespace tarnel {
 
 struct SampleRecord {
-    std::int64_t time = 0;  // seconds since 1970-01-01 00:00 UTC
+    std::int64_t time = 0;       // seconds since 1970-01-01 00:00 UTC
     std::int32_t cpuKernel = 0;  // percent, 0..100
     std::int32_t cpuUser = 0;
     double cpuKernelSeconds = 0;

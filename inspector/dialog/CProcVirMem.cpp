@@ -1,7 +1,5 @@
 #include "inspector/dialog/CProcVirMem.h"
 
-#include "app/ui/SaveFile.h"
-
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/spinctrl.h>
@@ -11,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/ui/SaveFile.h"
 #include "inspector/core/EntryLimit.h"
 #include "inspector/core/HexText.h"
 #include "inspector/core/MapFile.h"

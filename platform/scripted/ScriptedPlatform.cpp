@@ -23,8 +23,7 @@ ScriptedPlatform::ScriptedPlatform() {
 
 ScriptedPlatform::~ScriptedPlatform() = default;
 
-ScriptedPlatform::Process& ScriptedPlatform::addProcess(std::uint32_t pid,
-                                                        std::string modulePath) {
+ScriptedPlatform::Process& ScriptedPlatform::addProcess(std::uint32_t pid, std::string modulePath) {
     auto p = std::make_unique<Process>();
     p->pid = pid;
     p->modulePath = std::move(modulePath);
@@ -35,7 +34,9 @@ ScriptedPlatform::Process& ScriptedPlatform::addProcess(std::uint32_t pid,
     return *slot;
 }
 
-void ScriptedPlatform::removeProcess(std::uint32_t pid) { processes_.erase(pid); }
+void ScriptedPlatform::removeProcess(std::uint32_t pid) {
+    processes_.erase(pid);
+}
 
 ScriptedPlatform::Process* ScriptedPlatform::findProcess(std::uint32_t pid) {
     auto it = processes_.find(pid);
@@ -155,7 +156,9 @@ bool ScriptedPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
     return true;
 }
 
-void ScriptedPlatform::CloseHandle(const ProcessHandle::State&) { --openHandles_; }
+void ScriptedPlatform::CloseHandle(const ProcessHandle::State&) {
+    --openHandles_;
+}
 
 std::size_t ScriptedPlatform::VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
                                              MEMORY_BASIC_INFORMATION* info, std::size_t size) {
@@ -291,7 +294,9 @@ bool ScriptedPlatform::GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     return true;
 }
 
-void ScriptedPlatform::GlobalMemoryStatus(MEMORYSTATUS* status) { *status = memory; }
+void ScriptedPlatform::GlobalMemoryStatus(MEMORYSTATUS* status) {
+    *status = memory;
+}
 
 bool ScriptedPlatform::GetVersionExA(OSVERSIONINFOA* info) {
     *info = version;
@@ -306,7 +311,9 @@ bool ScriptedPlatform::GetComputerNameA(char* buffer, std::uint32_t* size) {
     return true;
 }
 
-std::uint32_t ScriptedPlatform::timeGetTime() { return tickMs; }
+std::uint32_t ScriptedPlatform::timeGetTime() {
+    return tickMs;
+}
 
 void ScriptedPlatform::advance(std::uint32_t ms) {
     tickMs += ms;
@@ -318,13 +325,21 @@ void ScriptedPlatform::Sleep(std::uint32_t ms) {
     advance(ms);
 }
 
-bool ScriptedPlatform::hasTimeStampCounter() { return tscPresent; }
+bool ScriptedPlatform::hasTimeStampCounter() {
+    return tscPresent;
+}
 
-std::uint64_t ScriptedPlatform::readTimeStampCounter() { return tsc; }
+std::uint64_t ScriptedPlatform::readTimeStampCounter() {
+    return tsc;
+}
 
-std::uint32_t ScriptedPlatform::GetACP() { return codePage; }
+std::uint32_t ScriptedPlatform::GetACP() {
+    return codePage;
+}
 
-std::uint32_t ScriptedPlatform::GetSystemDefaultLCID() { return locale; }
+std::uint32_t ScriptedPlatform::GetSystemDefaultLCID() {
+    return locale;
+}
 
 LONG ScriptedPlatform::RegOpenKeyA(HKEY, const char* subKey, HKEY* result) {
     const std::string prefix = std::string(subKey) + "\\";

@@ -14,7 +14,7 @@
 namespace tarnel {
 
 class ScriptedPlatform : public Platform {
-public:
+  public:
     struct Process {
         std::uint32_t pid = 0;
         std::string modulePath;  // empty: the process has no module
@@ -126,19 +126,18 @@ public:
     std::uint32_t GetSystemDefaultLCID() override;
 
     LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) override;
-    LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
-                          std::uint8_t* data, std::uint32_t* cb) override;
+    LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* cb) override;
     LONG RegCloseKey(HKEY key) override;
 
     PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) override;
-    PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path,
-                              PDH_HCOUNTER* counter) override;
+    PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path, PDH_HCOUNTER* counter) override;
     PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) override;
     PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) override;
     PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) override;
     PDH_STATUS PdhCloseQuery(PDH_HQUERY query) override;
 
-private:
+  private:
     // The process a handle opened, or null when it has ended since.
     Process* live(const ProcessHandle& h);
     bool deliverHeapEntry(HEAPENTRY32* entry);

@@ -1,9 +1,9 @@
-#include "engine/watch/FormatThousands.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+
+#include "engine/watch/FormatThousands.h"
 
 namespace tarnel {
 namespace {

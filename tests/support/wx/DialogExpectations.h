@@ -11,10 +11,10 @@
 namespace tarnel::test {
 
 class CancellingModalHook : public wxTestingModalHook {
-public:
+  public:
     using wxTestingModalHook::wxTestingModalHook;
 
-protected:
+  protected:
     int Enter(wxDialog* dialog) override {
         const int answer = wxTestingModalHook::Enter(dialog);
         return answer == wxID_NONE ? wxID_CANCEL : answer;
@@ -25,12 +25,12 @@ protected:
 // A message box whose text (and caption, when one is given) must be exactly this; answered with
 // the given button.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog> {
-public:
+  public:
     explicit ExpectMessageBox(const wxString& text, int answer = wxID_OK,
                               const wxString& caption = wxString())
         : text_(text), answer_(answer), caption_(caption) {}
 
-protected:
+  protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         EXPECT_EQ(dialog->GetMessage().utf8_string(), text_.utf8_string());
         if (!caption_.empty()) {
@@ -39,7 +39,7 @@ protected:
         return answer_;
     }
 
-private:
+  private:
     wxString text_;
     int answer_;
     wxString caption_;
@@ -47,11 +47,11 @@ private:
 
 // A file dialog answered with a path; GTK applies SetPath late, so wait until it reads back.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog> {
-public:
+  public:
     explicit ExpectFileDialog(const wxString& path, int answer = wxID_OK)
         : path_(path), answer_(answer) {}
 
-protected:
+  protected:
     int OnInvoked(wxFileDialog* dialog) const override {
         dialog->SetPath(path_);
         for (int i = 0; i < 400 && dialog->GetPath() != path_; ++i) {
@@ -62,7 +62,7 @@ protected:
         return answer_;
     }
 
-private:
+  private:
     wxString path_;
     int answer_;
 };

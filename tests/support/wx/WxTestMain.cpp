@@ -12,14 +12,14 @@
 namespace {
 
 class TestApp : public wxApp {
-public:
+  public:
     bool OnInit() override { return true; }
 };
 
 // Our own dialogs run modally and are driven from inside their loop; a message box or file
 // dialog that no test expected would wait for a person, so it is cancelled and fails the test.
 class UnexpectedDialogHook : public wxModalDialogHook {
-protected:
+  protected:
     int Enter(wxDialog* dialog) override {
         if (dynamic_cast<wxMessageDialogBase*>(dialog) == nullptr &&
             dynamic_cast<wxFileDialogBase*>(dialog) == nullptr) {
