@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,10 @@ std::vector<Budget>& budgets() {
 // Keeps what the console shows and remembers each run for the budgets.
 class CollectingReporter : public benchmark::ConsoleReporter {
   public:
-    explicit CollectingReporter(Results& results) : results_(results) {}
+    // Colours only on a terminal: bench/run reads the budget lines from a file.
+    explicit CollectingReporter(Results& results)
+        : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular),
+          results_(results) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

@@ -44,12 +44,14 @@ class LineText {
     }
     void ch(char c) { *p_++ = c; }
     void integer(std::int64_t v) { p_ = std::to_chars(p_, end(), v).ptr; }
-    // "%02d" of a calendar field, which is never negative.
+    // "%02d" of a calendar field, which is never negative; written directly, six per line.
     void twoDigits(int v) {
-        if (v < 10) {
-            ch('0');
+        if (v >= 100) {
+            integer(v);
+            return;
         }
-        integer(v);
+        ch(static_cast<char>('0' + v / 10));
+        ch(static_cast<char>('0' + v % 10));
     }
     // "%0.<decimals>f" for 1 to 3 decimals, with "." whatever the locale, rounded as printf
     // rounds: the exact binary value to the nearest, ties to even.
