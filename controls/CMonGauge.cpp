@@ -46,6 +46,12 @@ void CMonGauge::DrawAndPresent(double value, const double* second) {
     if (!m_bInitialized) {
         return;
     }
+    const Shown shown{value, second != nullptr, second != nullptr ? *second : 0, m_dMax};
+    if (m_bShown && m_shown == shown) {
+        return;
+    }
+    m_shown = shown;
+    m_bShown = true;
     Draw(value, second);
     ShowNow();
 }

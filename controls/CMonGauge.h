@@ -54,6 +54,17 @@ class CMonGauge : public OwnerDrawnStatic {
 
     char m_szUnit[64] = "%";
     bool m_bInitialized = false;
+    // What the image shows now: the same values again need no drawing, and every repaint costs
+    // the toolkit a pass over the dialog.
+    struct Shown {
+        double value = 0;
+        bool hasSecond = false;
+        double second = 0;
+        double max = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown m_shown;
+    bool m_bShown = false;
     GaugeLayout m_layout;
     wxBitmap m_bmpMem;
     wxMemoryDC m_dcMem;

@@ -16,6 +16,10 @@ bool CMonLamp::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
 }
 
 void CMonLamp::ShowColour(Rgb colour) {
+    // Every repaint costs the toolkit a pass over the dialog; an unchanged lamp needs none.
+    if (m_colour == colour) {
+        return;
+    }
     m_colour = colour;
     ShowNow();
 }

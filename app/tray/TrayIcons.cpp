@@ -29,8 +29,13 @@ class TrayIcons::Icon : public wxTaskBarIcon {
 
     void Show() { SetIcon(picture_, tip_); }
     void Set(const wxIcon& picture, const std::string& tip, bool shown) {
+        const wxString text = wxString::FromUTF8(tip);
+        // The notification area is told only of a change.
+        if (picture.IsSameAs(picture_) && text == tip_) {
+            return;
+        }
         picture_ = picture;
-        tip_ = wxString::FromUTF8(tip);
+        tip_ = text;
         if (shown) {
             Show();
         }
