@@ -151,7 +151,7 @@ TEST_F(GaugeTest, ShowsEachDrawingOnTheScreenAtOnce) {
     for (const double value : {57.0, 3.0}) {
         gauge->ShowValue(value);
         const wxImage image = gauge->GetImage().GetSubImage(wxRect(0, 0, 60, 53));
-        EXPECT_TRUE(test::pumpUntil([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             const wxImage shown = test::screenPixels(gauge);
             return std::equal(shown.GetData(), shown.GetData() + 60 * 53 * 3, image.GetData());
         })) << value;

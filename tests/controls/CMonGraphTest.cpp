@@ -254,7 +254,7 @@ TEST_F(GraphTest, TheWindowShowsThePartEndingAtTheNewestColumnWithTheMarker) {
         for (int y = 0; y < 56; ++y) {
             expected.SetRGB(s.marker, y, 255, 255, 0);
         }
-        EXPECT_TRUE(test::pumpUntil([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             const wxImage shown = test::screenPixels(graph);
             for (int y = 0; y < 56; ++y) {
                 for (int x = 0; x < 100; ++x) {

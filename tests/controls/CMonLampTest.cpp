@@ -39,7 +39,7 @@ TEST(CMonLamp, ShowsItsColourAtOnceAndKeepsIt) {
     EXPECT_FALSE(lamp->GetColour());
     frame.show();
     const auto shows = [&](Rgb colour) {
-        return test::pumpUntil([&] {
+        return test::waitUntil([&] {
             const wxImage shown = test::screenPixels(lamp);
             for (int y = 0; y < 20; ++y) {
                 for (int x = 0; x < 8; ++x) {

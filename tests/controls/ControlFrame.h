@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "controls/Rgb.h"
+#include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {
 
@@ -29,16 +30,6 @@ inline constexpr Rgb kYellow{255, 255, 0};
 
 inline Rgb pixel(const wxImage& image, int x, int y) {
     return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
-}
-
-// Lets the toolkit run until done() holds; gives up after a few seconds.
-template <typename Done>
-bool pumpUntil(Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return done();
 }
 
 // The pixels the screen shows in a window's client area (the window's own context would answer
@@ -64,7 +55,7 @@ class ControlFrame {
     template <typename Control>
     void showAndPaint(Control* control) {
         show();
-        ASSERT_TRUE(pumpUntil([&] { return control->IsInitialized(); }));
+        ASSERT_TRUE(waitUntil([&] { return control->IsInitialized(); }));
     }
 
   private:
