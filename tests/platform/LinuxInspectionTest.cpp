@@ -15,11 +15,13 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
+#include "tests/platform/LinuxChildTest.h"
 
 namespace tarnel {
 namespace {
 
-constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+using test::kRead;
+
 constexpr std::uint64_t kTop = 0x7ffffffff000;
 constexpr std::uint64_t kPage = 4096;
 // Far from where the kernel places anything by itself.
@@ -76,18 +78,8 @@ std::pair<std::uint64_t, std::uint64_t> rangeOf(const std::vector<MapsLine>& lin
     return range;
 }
 
-class LinuxInspectionTest : public ::testing::Test {
+class LinuxInspectionTest : public test::LinuxChildTest {
   protected:
-    void SetUp() override {
-        auto started = test::TestChild::start();
-        ASSERT_TRUE(started);
-        child.emplace(std::move(*started));
-        pid = static_cast<std::uint32_t>(child->pid());
-        ASSERT_EQ(child->ask("pid"), std::to_string(pid));
-    }
-
-    ProcessHandle open() { return platform.OpenProcess(kRead, pid); }
-
     // VirtualQueryEx from 0 until it fails; failedAt is where it did.
     std::vector<MEMORY_BASIC_INFORMATION> walk(const ProcessHandle& h, std::uint64_t& failedAt) {
         std::vector<MEMORY_BASIC_INFORMATION> regions;
@@ -173,9 +165,6 @@ class LinuxInspectionTest : public ::testing::Test {
         ASSERT_EQ(child->ask(command), answer) << command;
     }
 
-    LinuxPlatform platform;
-    std::optional<test::TestChild> child;
-    std::uint32_t pid = 0;
     test::TempTree tree;
 };
 

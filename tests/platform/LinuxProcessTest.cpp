@@ -18,11 +18,13 @@
 
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/helpers/TestChild.h"
+#include "tests/platform/LinuxChildTest.h"
 
 namespace tarnel {
 namespace {
 
-constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+using test::kRead;
+
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::int64_t kTick100ns = 100000;  // one clock tick of 10 ms
 
@@ -47,18 +49,8 @@ std::uint64_t psResidentKb(std::uint32_t pid) {
     return kb;
 }
 
-class LinuxProcessTest : public ::testing::Test {
+class LinuxProcessTest : public test::LinuxChildTest {
   protected:
-    void SetUp() override {
-        auto started = test::TestChild::start();
-        ASSERT_TRUE(started);
-        child.emplace(std::move(*started));
-        pid = static_cast<std::uint32_t>(child->pid());
-        ASSERT_EQ(child->ask("pid"), std::to_string(pid));
-    }
-
-    ProcessHandle open() { return platform.OpenProcess(kRead, pid); }
-
     // One tick's reading: a handle per query, as the watch makes it.
     Reading read() {
         Reading r;
@@ -89,10 +81,6 @@ class LinuxProcessTest : public ::testing::Test {
         EXPECT_FALSE(platform.GetProcessIoCounters(h, &io));
         EXPECT_FALSE(platform.GetProcessMemoryInfo(h, &memory, sizeof(memory)));
     }
-
-    LinuxPlatform platform;
-    std::optional<test::TestChild> child;
-    std::uint32_t pid = 0;
 };
 
 TEST_F(LinuxProcessTest, NamesAreThoseOfTheExecutable) {
