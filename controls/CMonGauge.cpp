@@ -1,6 +1,6 @@
 #include "controls/CMonGauge.h"
 
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,8 +60,7 @@ wxImage CMonGauge::GetImage() {
     return m_bInitialized ? snapshot(m_dcMem, m_bmpMem) : wxImage();
 }
 
-void CMonGauge::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
+void CMonGauge::PaintTo(wxDC& dc) {
     if (!m_bInitialized) {
         BuildImage();
     }

@@ -46,7 +46,7 @@ class CMonGauge : public OwnerDrawnStatic {
     int m_nDecimals = 0;
 
   private:
-    void OnPaint(wxPaintEvent& event) override;
+    void PaintTo(wxDC& dc) override;
     void BuildImage();
     void DrawAndPresent(double value, const double* second);
     void Draw(double value, const double* second);

@@ -1,6 +1,6 @@
 #include "controls/CMonGraph.h"
 
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 
 #include "controls/DrawingTools.h"
 
@@ -43,8 +43,7 @@ wxImage CMonGraph::GetImage() {
     return m_bInitialized ? snapshot(m_dcMem, m_bmpMem) : wxImage();
 }
 
-void CMonGraph::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
+void CMonGraph::PaintTo(wxDC& dc) {
     if (!m_bInitialized) {
         BuildImage();
     }

@@ -62,7 +62,7 @@ class CMonGraph : public OwnerDrawnStatic {
     const void* m_pSub = nullptr;   // not owned; drawn in red when set
 
   private:
-    void OnPaint(wxPaintEvent& event) override;
+    void PaintTo(wxDC& dc) override;
     void BuildImage();
     // Each returns the row of the last point it reached, drawing only once the image exists.
     double DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window);

@@ -1,6 +1,6 @@
 #include "controls/CMonLamp.h"
 
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 #include "controls/DrawingTools.h"
@@ -28,8 +28,7 @@ wxRect CMonLamp::LampRect() const {
     return wxRect(GetClientSize()).Deflate(1);
 }
 
-void CMonLamp::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
+void CMonLamp::PaintTo(wxDC& dc) {
     fillRect(dc, wxRect(GetClientSize()),
              wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     const wxRect inside = LampRect();

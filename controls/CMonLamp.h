@@ -28,7 +28,7 @@ class CMonLamp : public OwnerDrawnStatic {
     std::optional<Rgb> GetColour() const { return m_colour; }
 
   private:
-    void OnPaint(wxPaintEvent& event) override;
+    void PaintTo(wxDC& dc) override;
 
     std::optional<Rgb> m_colour;  // none until the first refresh
 };

@@ -1,27 +1,54 @@
 #include "controls/OwnerDrawnStatic.h"
 
+#include <wx/dcclient.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace tarnel {
 
 namespace {
 
-int showingTogether = 0;  // the user interface has one thread
+// The user interface has one thread.
+int showingTogether = 0;
+std::vector<OwnerDrawnStatic*> keptBack;
 
 }  // namespace
 
-OwnerDrawnStatic::ShowTogether::ShowTogether(wxWindow& window) : window_(window) {
+OwnerDrawnStatic::ShowTogether::ShowTogether() {
     ++showingTogether;
 }
 
 OwnerDrawnStatic::ShowTogether::~ShowTogether() {
-    --showingTogether;
-    window_.Update();
+    if (--showingTogether > 0) {
+        return;
+    }
+    std::vector<OwnerDrawnStatic*> windows;
+    windows.swap(keptBack);
+    for (OwnerDrawnStatic* window : windows) {
+        window->PaintOnScreen();
+    }
+}
+
+OwnerDrawnStatic::~OwnerDrawnStatic() {
+    std::erase(keptBack, this);
 }
 
 void OwnerDrawnStatic::ShowNow() {
-    Refresh(false);
     if (showingTogether == 0) {
-        Update();
+        PaintOnScreen();
+    } else if (std::find(keptBack.begin(), keptBack.end(), this) == keptBack.end()) {
+        keptBack.push_back(this);
     }
+}
+
+void OwnerDrawnStatic::PaintOnScreen() {
+    // A window not on the screen gets a paint event when it appears.
+    if (!painted_ || !IsShownOnScreen()) {
+        return;
+    }
+    wxClientDC dc(this);
+    PaintTo(dc);
 }
 
 bool OwnerDrawnStatic::CreateAt(wxWindow* parent, wxWindowID id, const wxRect& rect, long border) {
@@ -29,7 +56,11 @@ bool OwnerDrawnStatic::CreateAt(wxWindow* parent, wxWindowID id, const wxRect& r
     if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(), border)) {
         return false;
     }
-    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) { OnPaint(event); });
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        PaintTo(dc);
+        painted_ = true;
+    });
     return true;
 }
 

@@ -114,14 +114,23 @@ TemplateDialog::TemplateDialog(wxWindow* parent, const res::DialogTemplate& dial
     font.SetPointSize(template_.pointSize);
     SetFont(font);
     SetClientSize(ConvertDialogToPixels(wxSize(template_.cx, template_.cy)));
+    // The toolkit paints the background itself; an erase event would build a drawing context
+    // for every repaint of any control.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     for (std::size_t i = 0; i < template_.controls.size(); ++i) {
         CreateControl(i);
+    }
+    for (wxWindow* child : GetChildren()) {
+        if (child->GetId() > 0) {
+            controls_.try_emplace(child->GetId(), child);
+        }
     }
     SetAffirmativeId(res::IDOK);
 }
 
 wxWindow* TemplateDialog::Control(int id) const {
-    return id == res::IDC_STATIC ? nullptr : FindWindow(id);
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
 }
 
 wxRect TemplateDialog::ControlRect(int id) const {
@@ -139,6 +148,7 @@ void TemplateDialog::ReplaceControl(int id, wxWindow* control) {
         return;
     }
     control->SetId(id);
+    controls_[id] = control;
     control->SetSize(old->GetRect());
     control->MoveAfterInTabOrder(old);
     old->Destroy();

@@ -3,6 +3,8 @@
 
 #include <wx/dialog.h>
 
+#include <unordered_map>
+
 #include "res/Templates.h"
 
 namespace tarnel::ui {
@@ -40,6 +42,8 @@ class TemplateDialog : public wxDialog {
     void CreateControl(std::size_t index);
 
     res::DialogTemplate template_;
+    // Looked up on every watch tick; searching the children each time costs more than the rest.
+    std::unordered_map<int, wxWindow*> controls_;
 };
 
 }  // namespace tarnel::ui
