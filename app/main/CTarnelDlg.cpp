@@ -59,6 +59,7 @@ wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
     EVT_CONTEXT_MENU(CTarnelDlg::OnContextMenu)
     EVT_ICONIZE(CTarnelDlg::OnIconize)
     EVT_TIMER(wxID_ANY, CTarnelDlg::OnTimer)
+    EVT_TEXT(wxID_ANY, CTarnelDlg::OnEditChange)
 wxEND_EVENT_TABLE()
     // clang-format on
 

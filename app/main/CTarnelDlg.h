@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "app/settings/Settings.h"
 #include "app/ui/TemplateDialog.h"
@@ -20,6 +22,7 @@
 
 class wxContextMenuEvent;
 class wxIconizeEvent;
+class wxTextCtrl;
 class wxListEvent;
 
 namespace tarnel {
@@ -56,11 +59,13 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
 
   private:
     void SetUpControls();
+    void setEditText(int controlId, wxTextCtrl& edit, std::string_view text);
     void SetUpGauges();
     void SetUpGraph();
     void SetUpTray();
 
     void OnStartStop(wxCommandEvent& event);
+    void OnEditChange(wxCommandEvent& event);
     void OnListUpdate(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnGraphSelChange(wxCommandEvent& event);
@@ -119,6 +124,9 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     std::unique_ptr<TargetSelection> targetSelection_;
     std::unique_ptr<TrayIcons> tray_;
     bool hiddenToTray_ = false;
+    // What setControlText last put in each edit that nothing changed since: reading a text back
+    // from the toolkit on every tick costs more than the comparison it serves.
+    std::unordered_map<int, std::string> shownTexts_;
 
     wxTimer refreshTimer_;
     wxTimer watchTimer_;

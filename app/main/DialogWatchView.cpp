@@ -15,15 +15,32 @@ namespace tarnel {
 
 void CTarnelDlg::setControlText(int controlId, std::string_view text) {
     wxWindow* control = Control(controlId);
-    const wxString value = wxString::FromUTF8(text.data(), text.size());
     // A text that did not change is left alone: every change costs the toolkit a repaint.
     if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
-        if (edit->GetValue() != value) {
-            edit->ChangeValue(value);
-        }
-    } else if (control != nullptr && control->GetLabel() != value) {
+        setEditText(controlId, *edit, text);
+        return;
+    }
+    const wxString value = wxString::FromUTF8(text.data(), text.size());
+    if (control != nullptr && control->GetLabel() != value) {
         control->SetLabel(value);
     }
+}
+
+void CTarnelDlg::setEditText(int controlId, wxTextCtrl& edit, std::string_view text) {
+    auto shown = shownTexts_.find(controlId);
+    if (shown == shownTexts_.end()) {
+        shown = shownTexts_.emplace(controlId, edit.GetValue().utf8_string()).first;
+    }
+    if (shown->second != text) {
+        shown->second = text;
+        edit.ChangeValue(wxString::FromUTF8(text.data(), text.size()));
+    }
+}
+
+void CTarnelDlg::OnEditChange(wxCommandEvent& event) {
+    // Typed in, or set from elsewhere: what setEditText last put there is no longer shown.
+    shownTexts_.erase(event.GetId());
+    event.Skip();
 }
 
 void CTarnelDlg::enableControl(int controlId, bool enabled) {

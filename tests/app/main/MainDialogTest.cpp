@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 
 #include <fstream>
 #include <functional>
@@ -214,6 +215,14 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
     }
     EXPECT_EQ(d.History().position(), 1);
     EXPECT_EQ(d.History().records()[0].memDeltaUsage, -4096);
+
+    // Typed over, a value is put back by the next cycle even though it did not change.
+    d.ControlAs<wxTextCtrl>(IDC_MEM_USAGE)->SetValue("typed");
+    d.ControlAs<wxTextCtrl>(IDC_MODULE_PATH)->SetValue("");
+    platform.advance(100);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_MEM_USAGE), "995,904");
+    EXPECT_EQ(text(IDC_MODULE_PATH), kWorkerPath);
 }
 
 TEST_F(MainDialogTest, ProcessWatchEndsWithItsTargetAndKeepsItsHistory) {
