@@ -47,7 +47,12 @@ void CMonGraph::PaintTo(wxDC& dc) {
     if (!m_bInitialized) {
         BuildImage();
     }
-    dc.Blit(0, 0, m_nWidth, m_nHeight, &m_dcMem, sourceColumn(m_dCursorX, m_nWidth), 0);
+    const int source = sourceColumn(m_dCursorX, m_nWidth);
+    if (m_serverCopy.IsOk()) {
+        m_serverCopy.ShowPart(dc, source, m_nWidth, m_nHeight);
+    } else {
+        dc.Blit(0, 0, m_nWidth, m_nHeight, &m_dcMem, source, 0);
+    }
     dc.SetPen(m_penCursor);
     const int x = markerColumn(m_dCursorX, m_nWidth);
     dc.DrawLine(x, 0, x, m_nHeight - 1);
@@ -61,6 +66,7 @@ void CMonGraph::BuildImage() {
     m_dcMem.SelectObject(m_bmpMem);
     m_brushBack = wxBrush(m_crBack);
     m_points.reserve(kImageColumns + 1);
+    m_serverCopy.Create(*this, m_nImageWidth, m_nImageHeight);
     m_bInitialized = true;
     Clear();
 }
@@ -80,6 +86,7 @@ void CMonGraph::Clear() {
     }
     m_dCursorX = 0;
     m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+    CopyToServer(0, m_nImageWidth);
 }
 
 void CMonGraph::Redraw(int newest, bool wrapped) {
@@ -96,6 +103,7 @@ void CMonGraph::Redraw(int newest, bool wrapped) {
         m_dLastMainY = DrawWindow(m_pMain, m_penMain, window);
     }
     m_dCursorX = window.size() - 1;
+    CopyToServer(0, m_nImageWidth);
     Present();
 }
 
@@ -118,12 +126,19 @@ void CMonGraph::AddPoint(int newest, bool wrapped) {
     if (m_pMain != nullptr) {
         m_dLastMainY = DrawStep(m_pMain, m_penMain, m_dLastMainY, column, newest, first);
     }
+    CopyToServer(first ? 0 : column, column + 2);
     m_dCursorX += 1;
     Present();
 }
 
 void CMonGraph::Present() {
     ShowNow();
+}
+
+void CMonGraph::CopyToServer(int x0, int x1) {
+    if (m_bInitialized) {
+        m_serverCopy.CopyColumns(m_dcMem, x0, x1);
+    }
 }
 
 double CMonGraph::DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window) {

@@ -13,6 +13,7 @@
 
 #include "controls/GraphGeometry.h"
 #include "controls/OwnerDrawnStatic.h"
+#include "controls/ServerImage.h"
 
 namespace tarnel {
 
@@ -68,10 +69,13 @@ class CMonGraph : public OwnerDrawnStatic {
     double DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window);
     double DrawStep(const void* ring, const wxPen& pen, double fromRow, int column, int newest,
                     bool first);
+    // The server's copy follows every change of the image.
+    void CopyToServer(int x0, int x1);
 
     bool m_bInitialized = false;
     wxBitmap m_bmpMem;
     wxMemoryDC m_dcMem;
+    ServerImage m_serverCopy;  // shown in its place; the image is shown when there is none
     wxBrush m_brushBack;
     wxPen m_penMain;
     wxPen m_penSub;
