@@ -12,31 +12,17 @@ class OwnerDrawnStatic : public wxWindow {
   public:
     bool AcceptsFocus() const override { return false; }
 
-    // While one lives, the controls keep their new pictures back and show them all at its end.
-    class ShowTogether {
-      public:
-        ShowTogether();
-        ~ShowTogether();
-        ShowTogether(const ShowTogether&) = delete;
-        ShowTogether& operator=(const ShowTogether&) = delete;
-    };
-
-    ~OwnerDrawnStatic() override;
-
   protected:
     // At rect of parent, with the static's number; the toolkit never erases it before a paint.
     bool CreateAt(wxWindow* parent, wxWindowID id, const wxRect& rect, long border);
 
     // Paints the whole picture, for a paint event and for ShowNow.
     virtual void PaintTo(wxDC& dc) = 0;
-    // Shows the new picture at once, or with the others at the end of a ShowTogether.
+    // Shows the new picture at once, straight onto the window: a repaint through the toolkit
+    // costs a pass over the whole dialog, many times the drawing itself.
     void ShowNow();
 
   private:
-    // Straight onto the window: a repaint through the toolkit costs a pass over the whole
-    // dialog, many times the drawing itself.
-    void PaintOnScreen();
-
     bool painted_ = false;  // before its first paint event the window has nothing to update
 };
 

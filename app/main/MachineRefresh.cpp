@@ -19,8 +19,6 @@ void CTarnelDlg::OnMachineRefresh() {
     }
 
     counters_.collectCounters(snapshot_);
-    // Gauges and lamps are drawn at once, in one pass at the end.
-    const OwnerDrawnStatic::ShowTogether showTogether;
 
     if (ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue()) {
         cpuGauge_->ShowValues(snapshot_.cpuTime, privilegedShare(snapshot_));
