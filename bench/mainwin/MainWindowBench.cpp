@@ -20,6 +20,7 @@
 #include "app/ui/Toolkit.h"
 #include "bench/BenchBudget.h"
 #include "controls/CMonGraph.h"
+#include "engine/watch/ProcessReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
 
@@ -116,14 +117,33 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A 100 ms watch of a sleeping process with the once-a-second refresh, for a minute.
-void BM_RunningCost(benchmark::State& state) {
-    Window window;
+pid_t startSleeper() {
     pid_t child = 0;
     char sleepPath[] = "/bin/sleep";
     char seconds[] = "120";
     char* argv[] = {sleepPath, seconds, nullptr};
-    if (posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ) != 0) {
+    return posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ) == 0 ? child : 0;
+}
+
+void stopSleeper(pid_t child) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// The program's processor time over a minute of its event loop, in % of one core.
+double cpuPercentOverAMinute() {
+    const double before = cpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    runEventLoop(std::chrono::seconds(60));
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
+    return 100.0 * (cpuSeconds() - before) / wall.count();
+}
+
+// A 100 ms watch of a sleeping process with the once-a-second refresh, for a minute.
+void BM_RunningCost(benchmark::State& state) {
+    Window window;
+    const pid_t child = startSleeper();
+    if (child == 0) {
         state.SkipWithError("cannot start the watched process");
         return;
     }
@@ -144,14 +164,9 @@ void BM_RunningCost(benchmark::State& state) {
     runEventLoop(std::chrono::seconds(2));
     double percent = 0;
     for (auto _ : state) {
-        const double before = cpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        runEventLoop(std::chrono::seconds(60));
-        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
-        percent = 100.0 * (cpuSeconds() - before) / wall.count();
+        percent = cpuPercentOverAMinute();
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    stopSleeper(child);
     if (!watching || dialog.History().position() == 0) {
         state.SkipWithError("the watch did not run");
         return;
@@ -159,6 +174,44 @@ void BM_RunningCost(benchmark::State& state) {
     state.counters["cpu_percent"] = percent;
 }
 BENCHMARK(BM_RunningCost)->Unit(benchmark::kSecond)->Iterations(1);
+
+// What the running cost cannot go below: the shown window with its refresh and a 100 ms timer of
+// the toolkit that does nothing (0), or only the tick's reading of the process (1).
+void BM_RunningCostFloor(benchmark::State& state) {
+    Window window;
+    const pid_t child = startSleeper();
+    if (child == 0) {
+        state.SkipWithError("cannot start the watched process");
+        return;
+    }
+    window.dialog->Show();
+    const bool reads = state.range(0) == 1;
+    ModuleNames names;
+    ProcessSample sample;
+    bool readAll = true;
+    wxTimer tick;
+    tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (reads) {
+            readAll = readProcessSample(window.platform, static_cast<std::uint32_t>(child), names,
+                                        sample) &&
+                      readAll;
+        }
+    });
+    tick.Start(100);
+    runEventLoop(std::chrono::seconds(2));
+    double percent = 0;
+    for (auto _ : state) {
+        percent = cpuPercentOverAMinute();
+    }
+    tick.Stop();
+    stopSleeper(child);
+    if (!readAll) {
+        state.SkipWithError("the process could not be read");
+        return;
+    }
+    state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(BM_RunningCostFloor)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 const bool kRefreshBudget =
     bench::registerBudget({"one machine refresh", "us", 2000.0, [](const bench::Results& r) {
