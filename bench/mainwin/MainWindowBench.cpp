@@ -19,7 +19,9 @@
 #include "app/processlist/ProcessListView.h"
 #include "app/ui/Toolkit.h"
 #include "bench/BenchBudget.h"
+#include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
+#include "controls/CMonLamp.h"
 #include "engine/watch/ProcessReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
@@ -98,6 +100,30 @@ void BM_MachineRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MachineRefresh)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The same when every gauge and lamp has to be drawn again: between refreshes each is made to
+// show something the refresh will not show.
+void BM_MachineRefreshRedrawing(benchmark::State& state) {
+    Window window;
+    CTarnelDlg& dialog = *window.dialog;
+    dialog.Show();
+    runEventLoop(std::chrono::milliseconds(300));
+    dialog.OnMachineRefresh();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const int id : {res::IDC_CPU_GAUGE, res::IDC_PAGEFILE_GAUGE, res::IDC_PHYS_MEM_GAUGE,
+                             res::IDC_DISK_ACTIVE_GAUGE}) {
+            dialog.ControlAs<CMonGauge>(id)->ShowValue(-1);
+        }
+        for (const int id : {res::IDC_DISK_READ_LAMP, res::IDC_DISK_WRITE_LAMP,
+                             res::IDC_PAGES_IN_LAMP, res::IDC_PAGES_OUT_LAMP}) {
+            dialog.ControlAs<CMonLamp>(id)->ShowColour(Rgb{1, 2, 3});
+        }
+        state.ResumeTiming();
+        dialog.OnMachineRefresh();
+    }
+}
+BENCHMARK(BM_MachineRefreshRedrawing)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_StartUpToFirstPaint(benchmark::State& state) {
     startToolkit();
@@ -216,6 +242,11 @@ BENCHMARK(BM_RunningCostFloor)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterat
 const bool kRefreshBudget =
     bench::registerBudget({"one machine refresh", "us", 2000.0, [](const bench::Results& r) {
                                return r.nsPerIteration("BM_MachineRefresh") / 1000.0;
+                           }});
+const bool kRedrawingRefreshBudget =
+    bench::registerBudget({"one machine refresh, every gauge and lamp redrawn", "us", 2000.0,
+                           [](const bench::Results& r) {
+                               return r.nsPerIteration("BM_MachineRefreshRedrawing") / 1000.0;
                            }});
 const bool kStartUpBudget = bench::registerBudget(
     {"start-up to the first painted window", "ms", 1000.0,
