@@ -72,6 +72,11 @@ void CMonGraph::BuildImage() {
 }
 
 void CMonGraph::Clear() {
+    EraseImage();
+    CopyToServer(0, m_nImageWidth);
+}
+
+void CMonGraph::EraseImage() {
     if (!m_bInitialized) {
         return;
     }
@@ -86,11 +91,10 @@ void CMonGraph::Clear() {
     }
     m_dCursorX = 0;
     m_dLastMainY = m_dLastSubY = m_nHeight - 1;
-    CopyToServer(0, m_nImageWidth);
 }
 
 void CMonGraph::Redraw(int newest, bool wrapped) {
-    Clear();
+    EraseImage();
     if (newest == 0 && !wrapped) {
         m_nFirstIndex = 0;
     }

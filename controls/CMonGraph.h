@@ -65,6 +65,8 @@ class CMonGraph : public OwnerDrawnStatic {
   private:
     void PaintTo(wxDC& dc) override;
     void BuildImage();
+    // Clear without passing the result to the server's copy.
+    void EraseImage();
     // Each returns the row of the last point it reached, drawing only once the image exists.
     double DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window);
     double DrawStep(const void* ring, const wxPen& pen, double fromRow, int column, int newest,
