@@ -50,7 +50,10 @@ class TarnelProgram : public ::testing::Test {
             return std::nullopt;
         }
         std::optional<TopLevelWindow> window;
-        waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); });
+        // A program built with the sanitizers, starting beside other tests, can take longer
+        // than a window of this process takes to appear.
+        waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); },
+                  std::chrono::seconds(40));
         return window;
     }
 

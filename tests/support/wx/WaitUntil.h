@@ -4,18 +4,21 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <functional>
 
 namespace tarnel::test {
 
-// Keeps the events flowing until condition holds; false when it never came within ten seconds.
-inline bool waitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400; ++i) {
+// Keeps the events flowing until condition holds; false when it never came within the time.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    constexpr std::chrono::milliseconds kStep(25);
+    for (auto waited = std::chrono::milliseconds(0); waited < within; waited += kStep) {
         wxTheApp->Yield(true);
         if (condition()) {
             return true;
         }
-        wxMilliSleep(25);
+        wxMilliSleep(static_cast<unsigned long>(kStep.count()));
     }
     return false;
 }
