@@ -2,8 +2,8 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/settings/SettingsFile.h"
-#include "app/ui/Toolkit.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "ui/Toolkit.h"
 
 namespace tarnel {
 

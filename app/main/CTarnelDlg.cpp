@@ -12,13 +12,10 @@
 
 #include <ctime>
 
+#include "app/about/AboutDlg.h"
 #include "app/processlist/ProcessListView.h"
 #include "app/processlist/TargetSelection.h"
 #include "app/tray/TrayIcons.h"
-#include "app/ui/AboutDlg.h"
-#include "app/ui/Resources.h"
-#include "app/ui/SaveFile.h"
-#include "app/watchlog/WatchLogFile.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
 #include "controls/CMonLamp.h"
@@ -28,10 +25,13 @@
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/WatchControls.h"
 #include "engine/watch/WatchTexts.h"
+#include "engine/watchlog/WatchLogFile.h"
 #include "res/Dialogs.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+#include "ui/Resources.h"
+#include "ui/SaveFile.h"
 
 namespace tarnel {
 

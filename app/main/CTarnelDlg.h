@@ -11,7 +11,6 @@
 #include <unordered_map>
 
 #include "app/settings/Settings.h"
-#include "app/ui/TemplateDialog.h"
 #include "engine/system/OsGeneration.h"
 #include "engine/system/PerfCounterSet.h"
 #include "engine/system/PerfSnapshot.h"
@@ -19,6 +18,7 @@
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
 #include "engine/watch/WatchView.h"
+#include "ui/TemplateDialog.h"
 
 class wxContextMenuEvent;
 class wxIconizeEvent;

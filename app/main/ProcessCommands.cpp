@@ -11,10 +11,10 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
-#include "app/ui/Resources.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/Platform.h"
 #include "res/Menus.h"
+#include "ui/Resources.h"
 
 namespace tarnel {
 

@@ -1,7 +1,7 @@
 // The tray icons' pictures, painted pixel for pixel from their designs.
 #pragma once
 
-#include "app/ui/IconImage.h"
+#include "ui/IconImage.h"
 
 namespace tarnel {
 

@@ -5,9 +5,9 @@
 
 #include "app/tray/TrayIconChoice.h"
 #include "app/tray/TrayIconPictures.h"
-#include "app/ui/Resources.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
+#include "ui/Resources.h"
 
 namespace tarnel {
 

@@ -17,7 +17,6 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
-#include "app/ui/Toolkit.h"
 #include "bench/BenchBudget.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
@@ -25,6 +24,7 @@
 #include "engine/watch/ProcessReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
+#include "ui/Toolkit.h"
 
 extern char** environ;
 

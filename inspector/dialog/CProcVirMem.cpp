@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/ui/SaveFile.h"
 #include "inspector/core/EntryLimit.h"
 #include "inspector/core/HexText.h"
 #include "inspector/core/MapFile.h"
@@ -18,6 +17,7 @@
 #include "platform/files/OutputFile.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
+#include "ui/SaveFile.h"
 
 namespace tarnel {
 

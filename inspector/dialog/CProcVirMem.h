@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/TemplateDialog.h"
 #include "inspector/core/DumpText.h"
 #include "inspector/core/MapCells.h"
 #include "platform/MemoryRecords.h"
 #include "platform/ProcessHandle.h"
+#include "ui/TemplateDialog.h"
 
 class wxFont;
 class wxInitDialogEvent;

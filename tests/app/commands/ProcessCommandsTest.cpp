@@ -14,11 +14,11 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/settings/Settings.h"
-#include "app/ui/Resources.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "res/Resource.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "ui/Resources.h"
 
 namespace tarnel {
 namespace {

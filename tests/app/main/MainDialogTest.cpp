@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/Resources.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
 #include "engine/watch/FormatThousands.h"
 #include "tests/app/main/MainDialogFixture.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "ui/Resources.h"
 
 namespace tarnel::test {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "app/tray/TrayIconPictures.h"
 #include "app/tray/TrayIcons.h"
-#include "app/ui/Resources.h"
 #include "res/Resource.h"
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/support/wx/WaitUntil.h"
+#include "ui/Resources.h"
 
 namespace tarnel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/watchlog/WatchLogFormat.h"
+#include "engine/watchlog/WatchLogFormat.h"
 
 #include <algorithm>
 #include <bit>

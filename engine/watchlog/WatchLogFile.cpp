@@ -1,6 +1,6 @@
-#include "app/watchlog/WatchLogFile.h"
+#include "engine/watchlog/WatchLogFile.h"
 
-#include "app/watchlog/WatchLogFormat.h"
+#include "engine/watchlog/WatchLogFormat.h"
 
 namespace tarnel {
 

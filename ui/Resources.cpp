@@ -1,4 +1,4 @@
-#include "app/ui/Resources.h"
+#include "ui/Resources.h"
 
 #include <wx/image.h>
 

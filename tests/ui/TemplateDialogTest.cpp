@@ -17,12 +17,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui/Placeholder.h"
-#include "app/ui/Resources.h"
-#include "app/ui/TemplateDialog.h"
-#include "app/ui/Toolkit.h"
 #include "res/Dialogs.h"
 #include "res/Menus.h"
+#include "ui/Placeholder.h"
+#include "ui/Resources.h"
+#include "ui/TemplateDialog.h"
+#include "ui/Toolkit.h"
 
 namespace tarnel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ui/IconImage.h"
+#include "ui/IconImage.h"
 
 #include <algorithm>
 

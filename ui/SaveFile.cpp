@@ -1,4 +1,4 @@
-#include "app/ui/SaveFile.h"
+#include "ui/SaveFile.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>

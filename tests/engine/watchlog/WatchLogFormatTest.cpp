@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/watchlog/WatchLogFormat.h"
+#include "engine/watchlog/WatchLogFormat.h"
 
 namespace tarnel {
 namespace {

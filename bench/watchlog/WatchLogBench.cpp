@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/watchlog/WatchLogFile.h"
 #include "bench/BenchBudget.h"
+#include "engine/watchlog/WatchLogFile.h"
 
 namespace tarnel {
 namespace {

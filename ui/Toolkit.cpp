@@ -1,4 +1,4 @@
-#include "app/ui/Toolkit.h"
+#include "ui/Toolkit.h"
 
 #include <wx/defs.h>
 

@@ -4,7 +4,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/ui/AboutDlg.h"
+#include "app/about/AboutDlg.h"
 #include "res/Resource.h"
 
 namespace tarnel {

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "app/ui/IconImage.h"
 #include "res/Templates.h"
+#include "ui/IconImage.h"
 
 namespace tarnel::ui {
 

@@ -1,7 +1,7 @@
 // The About box: dialog 100, "Version Information".
 #pragma once
 
-#include "app/ui/TemplateDialog.h"
+#include "ui/TemplateDialog.h"
 
 namespace tarnel {
 

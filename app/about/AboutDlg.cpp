@@ -1,4 +1,4 @@
-#include "app/ui/AboutDlg.h"
+#include "app/about/AboutDlg.h"
 
 #include "res/Dialogs.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "app/ui/IconImage.h"
+#include "ui/IconImage.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "app/ui/Placeholder.h"
+#include "ui/Placeholder.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

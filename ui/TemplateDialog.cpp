@@ -1,4 +1,4 @@
-#include "app/ui/TemplateDialog.h"
+#include "ui/TemplateDialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -16,10 +16,10 @@
 
 #include <algorithm>
 
-#include "app/ui/Placeholder.h"
-#include "app/ui/Resources.h"
 #include "res/Icons.h"
 #include "res/Resource.h"
+#include "ui/Placeholder.h"
+#include "ui/Resources.h"
 
 namespace tarnel::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/watchlog/WatchLogFile.h"
-#include "app/watchlog/WatchLogFormat.h"
+#include "engine/watchlog/WatchLogFile.h"
+#include "engine/watchlog/WatchLogFormat.h"
 
 namespace tarnel {
 namespace {
