@@ -23,7 +23,6 @@
 #include "engine/system/MemoryStatus.h"
 #include "engine/system/ProcessorCount.h"
 #include "engine/watch/CycleSetting.h"
-#include "engine/watch/WatchControls.h"
 #include "engine/watch/WatchTexts.h"
 #include "engine/watchlog/WatchLogFile.h"
 #include "res/Dialogs.h"
@@ -38,6 +37,7 @@ namespace tarnel {
 namespace {
 
 constexpr int kRefreshTimer = 100;
+constexpr int kWatchTimer = 101;
 constexpr int kRefreshMs = 1000;
 
 }  // namespace
@@ -71,7 +71,7 @@ wxEND_EVENT_TABLE()
       clock_(platform),
       watch_(platform, *this, history_),
       refreshTimer_(this, kRefreshTimer),
-      watchTimer_(this, controls::kWatchTimer) {
+      watchTimer_(this, kWatchTimer) {
     SetIcon(ui::ResourceIcon(res::IDR_MAINFRAME));
     // A new window records (0, 0) and wx skips a move to the place it records, which would leave
     // a saved (0, 0) to the desktop's placement: step off it first so the move always happens.
@@ -81,7 +81,7 @@ wxEND_EVENT_TABLE()
     SetUpControls();
     counters_.openCounterSet(generation_);
     processorCount_ = readProcessorCount(platform_);
-    setControlText(res::IDC_PROCESSOR_COUNT, printShort("%u", processorCount_).view());
+    SetControlText(res::IDC_PROCESSOR_COUNT, printShort("%u", processorCount_).view());
     SetUpGauges();
     SetUpGraph();
     SetUpTray();
@@ -100,7 +100,7 @@ CTarnelDlg::~CTarnelDlg() {
 }
 
 void CTarnelDlg::SetUpControls() {
-    setControlText(res::IDC_START, "Start");
+    SetControlText(res::IDC_START, "Start");
     processList_ =
         std::make_unique<ProcessListView>(*ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST), platform_);
     targetSelection_ = std::make_unique<TargetSelection>(
@@ -150,7 +150,7 @@ void CTarnelDlg::SetUpGraph() {
         quantities->Append(item);
     }
     quantities->SetSelection(0);
-    setControlText(res::IDC_GRAPH_SCALE, "20% / div");
+    SetControlText(res::IDC_GRAPH_SCALE, "20% / div");
 
     graph_->SetMax(100.0);
     graph_->m_nRingSize = SampleHistory::kCapacity;
@@ -220,7 +220,7 @@ void CTarnelDlg::OnGraphSelChange(wxCommandEvent&) {
     const ShortText scale = showGraphQuantity(*graph_, history_, quantity_,
                                               ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue());
     if (!scale.empty()) {
-        setControlText(res::IDC_GRAPH_SCALE, scale.view());
+        SetControlText(res::IDC_GRAPH_SCALE, scale.view());
     }
 }
 
@@ -278,7 +278,7 @@ void CTarnelDlg::ShowFromTray() {
 void CTarnelDlg::OnTimer(wxTimerEvent& event) {
     if (event.GetId() == kRefreshTimer) {
         OnMachineRefresh();
-    } else if (event.GetId() == controls::kWatchTimer) {
+    } else if (event.GetId() == kWatchTimer) {
         OnWatchTick();
     }
 }

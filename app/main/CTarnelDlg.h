@@ -59,6 +59,8 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
 
   private:
     void SetUpControls();
+    // A control's window text; an unchanged text is left alone.
+    void SetControlText(int controlId, std::string_view text);
     void setEditText(int controlId, wxTextCtrl& edit, std::string_view text);
     void SetUpGauges();
     void SetUpGraph();
@@ -85,10 +87,10 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void StoreWindowRect();
 
     // WatchView
-    void setControlText(int controlId, std::string_view text) override;
-    void enableControl(int controlId, bool enabled) override;
-    void setTimer(int timerId, std::uint32_t periodMs) override;
-    void killTimer(int timerId) override;
+    void showText(WatchField field, std::string_view text) override;
+    void enableField(WatchField field, bool enabled) override;
+    void startTimer(std::uint32_t periodMs) override;
+    void stopTimer() override;
     void messageBox(std::string_view text) override;
     void graphClear() override;
     void graphSetRange(double top) override;
@@ -124,7 +126,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     std::unique_ptr<TargetSelection> targetSelection_;
     std::unique_ptr<TrayIcons> tray_;
     bool hiddenToTray_ = false;
-    // What setControlText last put in each edit that nothing changed since: reading a text back
+    // What SetControlText last put in each edit that nothing changed since: reading a text back
     // from the toolkit on every tick costs more than the comparison it serves.
     std::unordered_map<int, std::string> shownTexts_;
 

@@ -1,19 +1,23 @@
-// The main dialog as the watch sees it: its controls by number, timer 101, message boxes, graph.
+// The main dialog as the watch sees it: its controls by field, its timer, message boxes, graph.
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include "app/main/CTarnelDlg.h"
+#include "app/main/WatchFieldControls.h"
 #include "app/processlist/ProcessListView.h"
 #include "controls/CMonGraph.h"
 #include "engine/watch/CycleSetting.h"
-#include "engine/watch/WatchControls.h"
 #include "res/Resource.h"
 
 namespace tarnel {
 
-void CTarnelDlg::setControlText(int controlId, std::string_view text) {
+void CTarnelDlg::showText(WatchField field, std::string_view text) {
+    SetControlText(watchFieldControl(field), text);
+}
+
+void CTarnelDlg::SetControlText(int controlId, std::string_view text) {
     wxWindow* control = Control(controlId);
     // A text that did not change is left alone: every change costs the toolkit a repaint.
     if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
@@ -43,24 +47,18 @@ void CTarnelDlg::OnEditChange(wxCommandEvent& event) {
     event.Skip();
 }
 
-void CTarnelDlg::enableControl(int controlId, bool enabled) {
-    // The up-down joined its buddy edit in one control.
-    wxWindow* control = Control(controlId == res::IDC_CYCLE_SPIN ? res::IDC_CYCLE : controlId);
-    if (control != nullptr) {
+void CTarnelDlg::enableField(WatchField field, bool enabled) {
+    if (wxWindow* control = Control(watchFieldControl(field))) {
         control->Enable(enabled);
     }
 }
 
-void CTarnelDlg::setTimer(int timerId, std::uint32_t periodMs) {
-    if (timerId == controls::kWatchTimer) {
-        watchTimer_.Start(static_cast<int>(periodMs));
-    }
+void CTarnelDlg::startTimer(std::uint32_t periodMs) {
+    watchTimer_.Start(static_cast<int>(periodMs));
 }
 
-void CTarnelDlg::killTimer(int timerId) {
-    if (timerId == controls::kWatchTimer) {
-        watchTimer_.Stop();
-    }
+void CTarnelDlg::stopTimer() {
+    watchTimer_.Stop();
 }
 
 void CTarnelDlg::messageBox(std::string_view text) {

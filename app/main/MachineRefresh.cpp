@@ -28,7 +28,7 @@ void CTarnelDlg::OnMachineRefresh() {
 
     const MachineTexts texts =
         machineTexts(snapshot_, clock_.refreshClock(snapshot_.counterClockGhz, generation_));
-    setControlText(res::IDC_CPU_CLOCK, texts.clock.view());
+    SetControlText(res::IDC_CPU_CLOCK, texts.clock.view());
 
     const MemoryFigures memory = readMemoryStatus(platform_);
     snapshot_.physMemUsedMb = memory.physMemUsedMb;
@@ -50,7 +50,7 @@ void CTarnelDlg::OnMachineRefresh() {
         {res::IDC_PAGES_OUT_RATE, texts.pagesOut, tarnel::Lamp::PagesOut},
     };
     for (std::size_t i = 0; i < lamps_.size(); ++i) {
-        setControlText(rates[i].edit, rates[i].text.view());
+        SetControlText(rates[i].edit, rates[i].text.view());
         lamps_[i]->ShowColour(lampColour(rates[i].lamp, lampRate(rates[i].lamp, snapshot_)));
     }
 

@@ -1,4 +1,4 @@
-// The watch cycle as the up-down control 1018 holds it, with edit 1017 as its buddy.
+// The watch cycle in milliseconds, as the owner's up-down control with its edit holds it.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,9 @@ inline constexpr std::int32_t kCycleMaxMs = 5000;
 inline constexpr std::int32_t kCycleDefaultMs = 1000;
 
 // The position the control settles on for the edit's text; the edit then shows that number.
-// The typed text is not settled by the design, so it behaves as a spin control does: a number
-// (optional sign, decimal digits, blanks around) outside the range is clamped into it, and text
-// that is not a number keeps the current position rather than inventing one.
+// Anything may be typed there, so it behaves as a spin control does: a number (optional sign,
+// decimal digits, blanks around) outside the range is clamped into it, and text that is not a
+// number keeps the current position rather than inventing one.
 std::int32_t settleCycleText(std::string_view text, std::int32_t currentPosition);
 
 }  // namespace tarnel

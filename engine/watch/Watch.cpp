@@ -5,7 +5,6 @@
 
 #include "engine/watch/FindProcessByFile.h"
 #include "engine/watch/ScaleText.h"
-#include "engine/watch/WatchControls.h"
 #include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
@@ -33,14 +32,14 @@ void Watch::start() {
             return;
         }
         target_.processId = *pid;
-        view_.setTimer(controls::kWatchTimer, static_cast<std::uint32_t>(state_.cycleMs));
+        view_.startTimer(static_cast<std::uint32_t>(state_.cycleMs));
     } else {
         if (kept == 0) {
             view_.messageBox("File Not Found.");
             return;
         }
         target_.processId = -1;
-        view_.setTimer(controls::kWatchTimer, kFirstSearchMs);
+        view_.startTimer(kFirstSearchMs);
     }
     showRunning(true);
     state_.running = true;
@@ -54,7 +53,7 @@ void Watch::stop() {
     state_.running = false;
     target_.processId = -1;
     state_.firstPending = false;
-    view_.killTimer(controls::kWatchTimer);
+    view_.stopTimer();
 }
 
 void Watch::tick() {
@@ -64,19 +63,19 @@ void Watch::tick() {
     }
     if (target_.processId == -1) {
         target_.processId = findProcessByFile(platform_, target_.filePath.data());
-        view_.setTimer(controls::kWatchTimer, static_cast<std::uint32_t>(state_.cycleMs));
+        view_.startTimer(static_cast<std::uint32_t>(state_.cycleMs));
         if (target_.processId == -1) {
             return;
         }
     }
-    view_.setControlText(controls::kPid, pidText(target_.processId).view());
+    view_.showText(WatchField::Pid, pidText(target_.processId).view());
 
     if (!readProcessSample(platform_, static_cast<std::uint32_t>(target_.processId), target_.module,
                            reading_)) {
         if (target_.mode == WatchMode::Process) {
             showRunning(false);
             state_.running = false;
-            view_.killTimer(controls::kWatchTimer);
+            view_.stopTimer();
         }
         target_.processId = -1;
         state_.firstPending = true;
@@ -91,10 +90,9 @@ void Watch::tick() {
         return;
     }
 
-    view_.setControlText(controls::kModulePath, target_.module.path.data());
-    view_.setControlText(
-        controls::kElapsed,
-        elapsedText(elapsedSeconds(platform_.timeGetTime(), state_.startTick)).view());
+    view_.showText(WatchField::ModulePath, target_.module.path.data());
+    view_.showText(WatchField::Elapsed,
+                   elapsedText(elapsedSeconds(platform_.timeGetTime(), state_.startTick)).view());
     const SampleRecord record =
         buildSampleRecord(reading_, state_.baseline, state_.previous, state_.cycleMs,
                           view_.processorCount(), view_.latestMachine(), view_.calendarTime());
@@ -105,10 +103,9 @@ void Watch::tick() {
 }
 
 void Watch::showRunning(bool running) {
-    view_.setControlText(controls::kStartStop, running ? "Stop" : "Start");
-    view_.enableControl(controls::kSave, !running);
-    view_.enableControl(controls::kCycleUpDown, !running);
-    view_.enableControl(controls::kCycleEdit, !running);
+    view_.showText(WatchField::StartStop, running ? "Stop" : "Start");
+    view_.enableField(WatchField::Save, !running);
+    view_.enableField(WatchField::Cycle, !running);
 }
 
 // After a reset the graph's top must be the reset ceiling of the shown quantity, or a scale
@@ -118,16 +115,15 @@ void Watch::resetGraph() {
     if (const auto group = ceilingGroupOf(q)) {
         const double top = history_.ceilings()[*group];
         view_.graphSetRange(top);
-        view_.setControlText(controls::kScaleText,
-                             scaleText(q, top, ScaleTextWriter::Append).view());
+        view_.showText(WatchField::ScaleText, scaleText(q, top, ScaleTextWriter::Append).view());
     }
     view_.graphClear();
     view_.graphRedraw(0, false);
 }
 
 void Watch::showAndAppend(const SampleRecord& record) {
-    for (const ControlText& t : processValueTexts(record)) {
-        view_.setControlText(t.controlId, t.text.view());
+    for (const FieldText& t : processValueTexts(record)) {
+        view_.showText(t.field, t.text.view());
     }
     const AppendResult appended = history_.append(record, view_.graphQuantity());
     if (appended.ceilingRaised) {
@@ -135,7 +131,7 @@ void Watch::showAndAppend(const SampleRecord& record) {
         view_.graphRedraw(appended.redrawNewest, appended.redrawWrapped);
     }
     if (!appended.scaleText.empty()) {
-        view_.setControlText(controls::kScaleText, appended.scaleText.view());
+        view_.showText(WatchField::ScaleText, appended.scaleText.view());
     }
 }
 

@@ -1,4 +1,4 @@
-// The watch of one target process: Start, Stop and the tick of timer 101.
+// The watch of one target process: Start, Stop and the tick of its timer.
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@ struct WatchTarget {
     // The radio button chosen last; read at Start and again when the target ends.
     WatchMode mode = WatchMode::Process;
     std::int32_t processId = -1;       // -1 while none is known
-    std::array<char, 260> filePath{};  // edit 1000 as taken at Start, up to 259 characters
+    std::array<char, 260> filePath{};  // the path as taken at Start, up to 259 characters
     ModuleNames module;                // read at every cycle; the path is what the log names
 };
 
@@ -40,19 +40,19 @@ class Watch {
 
     // The radio buttons' handlers; a running watch reads the mode when its target ends.
     void setMode(WatchMode mode) { target_.mode = mode; }
-    // Button 1005 while not running. Refused, with a message, without a selected row in Process
+    // Start/Stop while not running. Refused, with a message, without a selected row in Process
     // mode or with an empty path in File mode.
     void start();
-    // Button 1005 while running. The history stays, to be saved and graphed.
+    // Start/Stop while running. The history stays, to be saved and graphed.
     void stop();
-    // Timer 101. A Process-mode watch ends with its target; a File-mode one searches again.
+    // The timer. A Process-mode watch ends with its target; a File-mode one searches again.
     void tick();
 
     const WatchTarget& target() const { return target_; }
     const WatchState& state() const { return state_; }
 
   private:
-    // Caption of button 1005 and the controls that change only between watches.
+    // Caption of Start/Stop and the controls that change only between watches.
     void showRunning(bool running);
     void resetGraph();
     void showAndAppend(const SampleRecord& record);

@@ -29,28 +29,28 @@ ShortText elapsedText(std::int32_t seconds) {
     return printShort("%d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
 }
 
-std::array<ControlText, 20> processValueTexts(const SampleRecord& r) {
+std::array<FieldText, 20> processValueTexts(const SampleRecord& r) {
     return {{
-        {1012, printShort("%d", r.cpuKernel + r.cpuUser)},
-        {1013, printShort("%d", r.cpuKernel)},
-        {1014, printShort("%d", r.cpuUser)},
-        {1023, seconds(r.cpuKernelSeconds + r.cpuUserSeconds)},
-        {1024, seconds(r.cpuKernelSeconds)},
-        {1025, seconds(r.cpuUserSeconds)},
-        {1011, thousands(r.memUsage)},
-        {1019, thousands(r.memPeak)},
-        {1020, thousands(r.memDeltaUsage)},
-        {1021, thousands(r.memDeltaPeak)},
-        {1033, thousands(r.pageFileUsage)},
-        {1050, thousands(r.pageFilePeak)},
-        {1051, thousands(r.pageFileDeltaUsage)},
-        {1052, thousands(r.pageFileDeltaPeak)},
-        {1027, thousands(r.ioRead)},
-        {1028, thousands(r.ioWrite)},
-        {1029, thousands(r.ioOther)},
-        {1030, thousands(r.ioDeltaRead)},
-        {1031, thousands(r.ioDeltaWrite)},
-        {1032, thousands(r.ioDeltaOther)},
+        {WatchField::CpuTotal, printShort("%d", r.cpuKernel + r.cpuUser)},
+        {WatchField::CpuKernel, printShort("%d", r.cpuKernel)},
+        {WatchField::CpuUser, printShort("%d", r.cpuUser)},
+        {WatchField::CpuTotalSeconds, seconds(r.cpuKernelSeconds + r.cpuUserSeconds)},
+        {WatchField::CpuKernelSeconds, seconds(r.cpuKernelSeconds)},
+        {WatchField::CpuUserSeconds, seconds(r.cpuUserSeconds)},
+        {WatchField::MemUsage, thousands(r.memUsage)},
+        {WatchField::MemPeak, thousands(r.memPeak)},
+        {WatchField::MemDeltaUsage, thousands(r.memDeltaUsage)},
+        {WatchField::MemDeltaPeak, thousands(r.memDeltaPeak)},
+        {WatchField::PageFileUsage, thousands(r.pageFileUsage)},
+        {WatchField::PageFilePeak, thousands(r.pageFilePeak)},
+        {WatchField::PageFileDeltaUsage, thousands(r.pageFileDeltaUsage)},
+        {WatchField::PageFileDeltaPeak, thousands(r.pageFileDeltaPeak)},
+        {WatchField::IoRead, thousands(r.ioRead)},
+        {WatchField::IoWrite, thousands(r.ioWrite)},
+        {WatchField::IoOther, thousands(r.ioOther)},
+        {WatchField::IoDeltaRead, thousands(r.ioDeltaRead)},
+        {WatchField::IoDeltaWrite, thousands(r.ioDeltaWrite)},
+        {WatchField::IoDeltaOther, thousands(r.ioDeltaOther)},
     }};
 }
 

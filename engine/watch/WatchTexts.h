@@ -1,4 +1,4 @@
-// The texts the watch fields of the main dialog show. Pure; the tick and the window use them.
+// The texts of the watch's fields. Pure; the tick and its owners use them.
 #pragma once
 
 #include <array>
@@ -6,6 +6,7 @@
 
 #include "engine/watch/SampleRecord.h"
 #include "engine/watch/ShortText.h"
+#include "engine/watch/WatchField.h"
 
 namespace tarnel {
 
@@ -16,14 +17,14 @@ std::int32_t elapsedSeconds(std::uint32_t nowMs, std::uint32_t startTickMs);
 // "%d:%02d:%02d", hours unlimited: 3725 gives 1:02:05, 360000 gives 100:00:00.
 ShortText elapsedText(std::int32_t seconds);
 
-struct ControlText {
-    int controlId = 0;
+struct FieldText {
+    WatchField field = WatchField::Pid;
     ShortText text;
 };
 
 // The record's process values in the order they are written: processor percentages ("%d") and
 // seconds ("%0.3f") as kernel + user, kernel, user; then memory, page-file and input/output
 // figures and their deltas with thousands separators.
-std::array<ControlText, 20> processValueTexts(const SampleRecord& r);
+std::array<FieldText, 20> processValueTexts(const SampleRecord& r);
 
 }  // namespace tarnel

@@ -1,5 +1,5 @@
-// What the watch needs from the main dialog that owns it: its controls, timer 101, message boxes
-// and graph, and the values the owner keeps. The window implements it; tests record it.
+// What the watch needs from its owner: fields to show texts in, a cycle timer, message boxes, the
+// graph, and the values the owner keeps. The main dialog implements it; tests record it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "engine/system/PerfSnapshot.h"
 #include "engine/watch/GraphQuantity.h"
+#include "engine/watch/WatchField.h"
 
 namespace tarnel {
 
@@ -16,12 +17,12 @@ class WatchView {
   public:
     virtual ~WatchView() = default;
 
-    // Controls by resource number (WatchControls.h and processValueTexts): window texts,
-    // button 1005's caption included, and enabling.
-    virtual void setControlText(int controlId, std::string_view text) = 0;
-    virtual void enableControl(int controlId, bool enabled) = 0;
-    virtual void setTimer(int timerId, std::uint32_t periodMs) = 0;
-    virtual void killTimer(int timerId) = 0;
+    // A field's text, the Start/Stop caption included, and whether the user may use it.
+    virtual void showText(WatchField field, std::string_view text) = 0;
+    virtual void enableField(WatchField field, bool enabled) = 0;
+    // The timer whose every expiry calls Watch::tick; starting it again changes its period.
+    virtual void startTimer(std::uint32_t periodMs) = 0;
+    virtual void stopTimer() = 0;
     // OK button, the application's name as title.
     virtual void messageBox(std::string_view text) = 0;
 
@@ -31,8 +32,8 @@ class WatchView {
     virtual void graphRedraw(std::int32_t newest, bool wrapped) = 0;
     virtual void graphAddPoint(std::int32_t newest, bool wrapped) = 0;
 
-    // Read at Start: edit 1000, the selected row of list 1009 (its process identifier, none when
-    // no row is selected) and the position of up-down control 1018.
+    // Read at Start: the file path typed in, the process of the selected row of the process list
+    // (none when no row is selected) and the cycle in milliseconds.
     virtual std::string filePathText() = 0;
     virtual std::optional<std::int32_t> selectedRowPid() = 0;
     virtual std::int32_t cyclePosition() = 0;

@@ -1,6 +1,7 @@
 // A watch view that answers from its fields and records every output as one line of text.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +12,37 @@
 #include "engine/watch/WatchView.h"
 
 namespace tarnel {
+
+inline std::string fieldName(WatchField field) {
+    static constexpr std::array<const char*, kWatchFieldCount> kNames{"Pid",
+                                                                      "ModulePath",
+                                                                      "Elapsed",
+                                                                      "CpuTotal",
+                                                                      "CpuKernel",
+                                                                      "CpuUser",
+                                                                      "CpuTotalSeconds",
+                                                                      "CpuKernelSeconds",
+                                                                      "CpuUserSeconds",
+                                                                      "MemUsage",
+                                                                      "MemPeak",
+                                                                      "MemDeltaUsage",
+                                                                      "MemDeltaPeak",
+                                                                      "PageFileUsage",
+                                                                      "PageFilePeak",
+                                                                      "PageFileDeltaUsage",
+                                                                      "PageFileDeltaPeak",
+                                                                      "IoRead",
+                                                                      "IoWrite",
+                                                                      "IoOther",
+                                                                      "IoDeltaRead",
+                                                                      "IoDeltaWrite",
+                                                                      "IoDeltaOther",
+                                                                      "ScaleText",
+                                                                      "StartStop",
+                                                                      "Save",
+                                                                      "Cycle"};
+    return kNames[static_cast<std::size_t>(field)];
+}
 
 class RecordingWatchView : public WatchView {
   public:
@@ -25,16 +57,14 @@ class RecordingWatchView : public WatchView {
     // The outputs since the last call.
     std::vector<std::string> take() { return std::exchange(events_, {}); }
 
-    void setControlText(int controlId, std::string_view text) override {
-        add("text " + std::to_string(controlId) + " " + std::string(text));
+    void showText(WatchField field, std::string_view text) override {
+        add("text " + fieldName(field) + " " + std::string(text));
     }
-    void enableControl(int controlId, bool enabled) override {
-        add("enable " + std::to_string(controlId) + " " + (enabled ? "1" : "0"));
+    void enableField(WatchField field, bool enabled) override {
+        add("enable " + fieldName(field) + " " + (enabled ? "1" : "0"));
     }
-    void setTimer(int timerId, std::uint32_t periodMs) override {
-        add("timer " + std::to_string(timerId) + " " + std::to_string(periodMs));
-    }
-    void killTimer(int timerId) override { add("kill " + std::to_string(timerId)); }
+    void startTimer(std::uint32_t periodMs) override { add("timer " + std::to_string(periodMs)); }
+    void stopTimer() override { add("kill"); }
     void messageBox(std::string_view text) override { add("box " + std::string(text)); }
     void graphClear() override { add("clear"); }
     void graphSetRange(double top) override {
@@ -65,8 +95,8 @@ class RecordingWatchView : public WatchView {
 // The events that show a record's process values.
 inline std::vector<std::string> processValueEvents(const SampleRecord& r) {
     std::vector<std::string> events;
-    for (const ControlText& t : processValueTexts(r)) {
-        events.push_back("text " + std::to_string(t.controlId) + " " + std::string(t.text.view()));
+    for (const FieldText& t : processValueTexts(r)) {
+        events.push_back("text " + fieldName(t.field) + " " + std::string(t.text.view()));
     }
     return events;
 }

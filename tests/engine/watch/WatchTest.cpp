@@ -13,9 +13,8 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-const Events kRunningControls = {"text 1005 Stop", "enable 1008 0", "enable 1018 0",
-                                 "enable 1017 0"};
-const Events kIdleControls = {"text 1005 Start", "enable 1008 1", "enable 1018 1", "enable 1017 1"};
+const Events kRunningControls = {"text StartStop Stop", "enable Save 0", "enable Cycle 0"};
+const Events kIdleControls = {"text StartStop Start", "enable Save 1", "enable Cycle 1"};
 
 Events operator+(Events a, const Events& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -84,11 +83,11 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     view.cycle = 1000;
     platform.tickMs = 0xFFFFFFFF - 500;  // the tick count wraps during the watch
     watch.start();
-    EXPECT_EQ(view.take(), started("timer 101 1000", {"range 100", "text 1054 20% / div"}));
+    EXPECT_EQ(view.take(), started("timer 1000", {"range 100", "text ScaleText 20% / div"}));
     EXPECT_TRUE(watch.state().running);
 
     watch.tick();
-    EXPECT_EQ(view.take(), Events{"text 1016 42"});
+    EXPECT_EQ(view.take(), Events{"text Pid 42"});
     EXPECT_EQ(history.position(), 0);
 
     ScriptedPlatform::Process& p = *platform.findProcess(42);
@@ -105,8 +104,8 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     EXPECT_DOUBLE_EQ(r.cpuKernelSeconds, 2.5);
     EXPECT_EQ(r.memDeltaUsage, -4096);
     const Events expected =
-        Events{"text 1016 42", "text 1015 /usr/bin/Editor", "text 1026 1:02:05"} +
-        processValueEvents(r) + Events{"text 1054 20% / div", "point 0 0"};
+        Events{"text Pid 42", "text ModulePath /usr/bin/Editor", "text Elapsed 1:02:05"} +
+        processValueEvents(r) + Events{"text ScaleText 20% / div", "point 0 0"};
     EXPECT_EQ(view.take(), expected);
     EXPECT_EQ(history.mainSeries()[0], 62);
     EXPECT_EQ(history.subSeries()[0], 62);
@@ -149,8 +148,7 @@ TEST_F(WatchTest, AProcessModeWatchEndsWithItsTarget) {
 
         platform.removeProcess(42);
         watch.tick();
-        EXPECT_EQ(view.take(), Events{"text 1016 42"} + kIdleControls + Events{"kill 101"})
-            << c.name;
+        EXPECT_EQ(view.take(), Events{"text Pid 42"} + kIdleControls + Events{"kill"}) << c.name;
         EXPECT_FALSE(watch.state().running) << c.name;
         EXPECT_EQ(watch.target().processId, -1) << c.name;
         EXPECT_EQ(history.position(), position) << c.name;
@@ -168,17 +166,17 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     view.filePath = "/OPT/app/BIN/APP";
     view.cycle = 500;
     watch.start();
-    EXPECT_EQ(view.take(), started("timer 101 100", {"range 100", "text 1054 20% / div"}));
+    EXPECT_EQ(view.take(), started("timer 100", {"range 100", "text ScaleText 20% / div"}));
 
     // Not running yet: silent searches at the cycle.
     for (int i = 0; i < 2; ++i) {
         watch.tick();
-        EXPECT_EQ(view.take(), Events{"timer 101 500"});
+        EXPECT_EQ(view.take(), Events{"timer 500"});
     }
 
     ScriptedPlatform::Process& first = editor(7, path);
     watch.tick();
-    EXPECT_EQ(view.take(), (Events{"timer 101 500", "text 1016 7"}));
+    EXPECT_EQ(view.take(), (Events{"timer 500", "text Pid 7"}));
     first.kernelTime += 5000000;
     platform.advance(2000);
     watch.tick();
@@ -187,11 +185,11 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
 
     platform.removeProcess(7);
     watch.tick();
-    EXPECT_EQ(view.take(), Events{"text 1016 7"});
+    EXPECT_EQ(view.take(), Events{"text Pid 7"});
     EXPECT_TRUE(watch.state().running);
     EXPECT_EQ(watch.target().processId, -1);
     watch.tick();
-    EXPECT_EQ(view.take(), Events{"timer 101 500"});
+    EXPECT_EQ(view.take(), Events{"timer 500"});
 
     // The restarted process gets its own baseline and start tick.
     ScriptedPlatform::Process& second = editor(9, path);
@@ -199,7 +197,7 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     second.memory.WorkingSetSize = 1000;
     platform.advance(7000);
     watch.tick();
-    EXPECT_EQ(view.take(), (Events{"timer 101 500", "text 1016 9"}));
+    EXPECT_EQ(view.take(), (Events{"timer 500", "text Pid 9"}));
     second.kernelTime += 1000000;
     platform.advance(3000);
     watch.tick();
@@ -208,8 +206,8 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     EXPECT_DOUBLE_EQ(r.cpuKernelSeconds, 0.2);
     EXPECT_EQ(r.memDeltaUsage, 0);
     const Events shown = view.take();
-    EXPECT_EQ(shown[1], "text 1015 /opt/App/bin/app");
-    EXPECT_EQ(shown[2], "text 1026 0:00:03");
+    EXPECT_EQ(shown[1], "text ModulePath /opt/App/bin/app");
+    EXPECT_EQ(shown[2], "text Elapsed 0:00:03");
     EXPECT_EQ(shown.back(), "point 1 0");
 }
 
@@ -231,7 +229,7 @@ TEST_F(WatchTest, AProcessVanishingWithinATickKeepsThePreviousValues) {
     view.take();
 
     watch.tick();
-    EXPECT_EQ(view.take(), Events{"text 1016 42"} + kIdleControls + Events{"kill 101"});
+    EXPECT_EQ(view.take(), Events{"text Pid 42"} + kIdleControls + Events{"kill"});
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
@@ -252,7 +250,7 @@ TEST_F(WatchTest, ASwitchToFileModeBeforeTheTargetEndsKeepsSearchingForThePathTa
 
         platform.removeProcess(42);
         watch.tick();
-        EXPECT_EQ(view.take(), Events{"text 1016 42"}) << c.name;
+        EXPECT_EQ(view.take(), Events{"text Pid 42"}) << c.name;
         EXPECT_TRUE(watch.state().running) << c.name;
 
         editor(50, "/usr/bin/Editor");
@@ -273,7 +271,7 @@ TEST_F(WatchTest, StopKeepsTheHistoryAndTheNextStartClearsIt) {
     view.take();
 
     watch.stop();
-    EXPECT_EQ(view.take(), kIdleControls + Events{"kill 101"});
+    EXPECT_EQ(view.take(), kIdleControls + Events{"kill"});
     EXPECT_FALSE(watch.state().running);
     EXPECT_EQ(watch.target().processId, -1);
     EXPECT_EQ(history.position(), 2);
@@ -283,10 +281,10 @@ TEST_F(WatchTest, StopKeepsTheHistoryAndTheNextStartClearsIt) {
     watch.start();
     EXPECT_EQ(history.position(), 0);
     EXPECT_EQ(history.records()[0].time, 0);
-    EXPECT_EQ(view.take(), started("timer 101 1000", {"range 100", "text 1054 20% / div"}));
+    EXPECT_EQ(view.take(), started("timer 1000", {"range 100", "text ScaleText 20% / div"}));
     platform.findProcess(42)->kernelTime += 4000000;
     watch.tick();
-    EXPECT_EQ(view.take(), Events{"text 1016 42"});  // a new baseline
+    EXPECT_EQ(view.take(), Events{"text Pid 42"});  // a new baseline
     watch.tick();
     EXPECT_EQ(history.records()[0].cpuKernel, 0);
     EXPECT_EQ(history.records()[0].cpuKernelSeconds, 0.0);
@@ -299,20 +297,21 @@ TEST_F(WatchTest, AGrownCeilingReachesTheGraphBeforeTheNewPoint) {
     p.memory.PeakWorkingSetSize = 3000000;
     watch.tick();
     Events shown = view.take();
-    EXPECT_EQ(Events(shown.end() - 4, shown.end()),
-              (Events{"range 5000000", "redraw -1 0", "text 1054 1,000,000 / div", "point 0 0"}));
+    EXPECT_EQ(
+        Events(shown.end() - 4, shown.end()),
+        (Events{"range 5000000", "redraw -1 0", "text ScaleText 1,000,000 / div", "point 0 0"}));
 
     // The next watch starts on the reset ceiling, with its label.
     watch.stop();
     view.take();
     watch.start();
-    EXPECT_EQ(view.take(), started("timer 101 1000", {"range 1000", "text 1054 200 / div"}));
+    EXPECT_EQ(view.take(), started("timer 1000", {"range 1000", "text ScaleText 200 / div"}));
 
     // Without a chosen quantity neither Start nor the tick touches the scale.
     watch.stop();
     view.quantity = static_cast<GraphQuantity>(-1);
     watch.start();
-    EXPECT_EQ(view.take(), (kIdleControls + Events{"kill 101"} + started("timer 101 1000", {})));
+    EXPECT_EQ(view.take(), (kIdleControls + Events{"kill"} + started("timer 1000", {})));
     watch.tick();
     view.take();
     watch.tick();
@@ -320,8 +319,8 @@ TEST_F(WatchTest, AGrownCeilingReachesTheGraphBeforeTheNewPoint) {
     EXPECT_EQ(shown.back(), "point 0 0");
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
                             [](const std::string& e) {
-                                return e.rfind("text 1054", 0) == 0 || e.rfind("range", 0) == 0 ||
-                                       e.rfind("redraw", 0) == 0;
+                                return e.rfind("text ScaleText", 0) == 0 ||
+                                       e.rfind("range", 0) == 0 || e.rfind("redraw", 0) == 0;
                             }),
               0);
 }

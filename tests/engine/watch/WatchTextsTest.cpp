@@ -34,7 +34,7 @@ TEST(WatchTexts, ElapsedSecondsTruncateASigned32BitTickDifference) {
     }
 }
 
-TEST(WatchTexts, ProcessValuesInControlOrderAndFormat) {
+TEST(WatchTexts, ProcessValuesInFieldOrderAndFormat) {
     SampleRecord r;
     r.cpuKernel = 62;
     r.cpuUser = 7;
@@ -54,18 +54,33 @@ TEST(WatchTexts, ProcessValuesInControlOrderAndFormat) {
     r.ioDeltaRead = 4444;
     r.ioDeltaWrite = 55555;
     r.ioDeltaOther = -666666;
-    const std::pair<int, const char*> expected[] = {
-        {1012, "69"},     {1013, "62"},    {1014, "7"},         {1023, "2.623"},
-        {1024, "2.500"},  {1025, "0.123"}, {1011, "1,234,567"}, {1019, "2,000,000"},
-        {1020, "-4,096"}, {1021, "0"},     {1033, "999"},       {1050, "1,000"},
-        {1051, "-1,000"}, {1052, "12"},    {1027, "1"},         {1028, "22"},
-        {1029, "333"},    {1030, "4,444"}, {1031, "55,555"},    {1032, "-666,666"},
+    const std::pair<WatchField, const char*> expected[] = {
+        {WatchField::CpuTotal, "69"},
+        {WatchField::CpuKernel, "62"},
+        {WatchField::CpuUser, "7"},
+        {WatchField::CpuTotalSeconds, "2.623"},
+        {WatchField::CpuKernelSeconds, "2.500"},
+        {WatchField::CpuUserSeconds, "0.123"},
+        {WatchField::MemUsage, "1,234,567"},
+        {WatchField::MemPeak, "2,000,000"},
+        {WatchField::MemDeltaUsage, "-4,096"},
+        {WatchField::MemDeltaPeak, "0"},
+        {WatchField::PageFileUsage, "999"},
+        {WatchField::PageFilePeak, "1,000"},
+        {WatchField::PageFileDeltaUsage, "-1,000"},
+        {WatchField::PageFileDeltaPeak, "12"},
+        {WatchField::IoRead, "1"},
+        {WatchField::IoWrite, "22"},
+        {WatchField::IoOther, "333"},
+        {WatchField::IoDeltaRead, "4,444"},
+        {WatchField::IoDeltaWrite, "55,555"},
+        {WatchField::IoDeltaOther, "-666,666"},
     };
     const auto texts = processValueTexts(r);
     ASSERT_EQ(texts.size(), std::size(expected));
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(texts[i].controlId, expected[i].first) << i;
-        EXPECT_EQ(texts[i].text.view(), expected[i].second) << expected[i].first;
+        EXPECT_EQ(texts[i].field, expected[i].first) << i;
+        EXPECT_EQ(texts[i].text.view(), expected[i].second) << i;
     }
     EXPECT_EQ(pidText(-1).view(), "-1");
     EXPECT_EQ(pidText(4194304).view(), "4194304");
