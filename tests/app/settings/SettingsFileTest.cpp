@@ -122,6 +122,16 @@ TEST_F(SettingsFile, ALinkedFileIsWrittenWhereTheLinkPoints) {
     EXPECT_EQ(loadSettings(real.string()).posX, 6);
 }
 
+TEST_F(SettingsFile, AReplacedFileKeepsItsPermissions) {
+    const std::string path = prepareSettingsPath();
+    writeAll(path, "[Window]\r\nPOSX=5\r\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(saveSettings(path, {6, 7, 8, 9, 1}));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(loadSettings(path).posX, 6);
+}
+
 TEST_F(SettingsFile, SomethingElseAtThePathIsNeitherReadNorReplaced) {
     const std::string path = prepareSettingsPath();
     fs::create_directory(path);
