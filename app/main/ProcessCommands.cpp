@@ -11,6 +11,7 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
+#include "engine/process/ProcessQueries.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/Platform.h"
 #include "res/Menus.h"
@@ -78,9 +79,8 @@ void CTarnelDlg::OnExitProcess(wxCommandEvent&) {
     // process that took the identifier of the listed one after it ended is not signalled.
     const ProcessHandle handle =
         platform_.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, process->pid);
-    FILETIME created, exited, kernel, user;
-    if (!handle || !platform_.GetProcessTimes(handle, &created, &exited, &kernel, &user) ||
-        fileTimeToInt64(created) != process->created) {
+    const std::optional<ProcessTimes> times = queryTimes(platform_, handle);
+    if (!times || times->created != process->created) {
         return;
     }
     if (platform_.TerminateProcess(handle, 0)) {

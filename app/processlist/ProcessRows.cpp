@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
+#include "engine/process/ProcessQueries.h"
 #include "engine/watch/FormatThousands.h"
-#include "engine/watch/ModuleQuery.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
@@ -13,7 +14,8 @@ namespace {
 
 using NameBuffer = std::array<char, 256>;
 
-// The identifiers that the list's original platform gives its idle and system processes.
+// Windows gives 0 and 4 to its idle and System processes; they are never listed, so that the list
+// holds the same rows on every system.
 bool reservedId(std::uint32_t pid) {
     return pid == 0 || pid == 4;
 }
@@ -21,57 +23,21 @@ bool reservedId(std::uint32_t pid) {
 // The base name of the first module, or empty when the process is not to be listed: it cannot be
 // opened, has no module, or its name begins with "?".
 std::string_view listedName(Platform& platform, std::uint32_t pid, NameBuffer& buffer) {
-    buffer[0] = '\0';
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-    if (!process) {
-        return {};
-    }
-    const auto module = firstModule(platform, process);
-    if (module && platform.GetModuleBaseNameA(process, *module, buffer.data(),
-                                              static_cast<std::uint32_t>(buffer.size())) == 0) {
-        buffer[0] = '\0';
-    }
-    const std::string_view name(buffer.data());
-    return name.starts_with('?') ? std::string_view{} : name;
+    const std::optional<std::string_view> name = queryModuleNames(platform, pid, buffer);
+    return name && !name->starts_with('?') ? *name : std::string_view{};
 }
 
-std::uint64_t nonNegative(const FILETIME& t) {
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(fileTimeToInt64(t), 0));
+// Kernel plus user time; 0 when the process cannot be read.
+std::uint64_t totalTime(const std::optional<ProcessTimes>& times) {
+    return times ? static_cast<std::uint64_t>(times->kernel + times->user) : 0;
 }
 
-struct Times {
-    std::uint64_t total = 0;  // kernel plus user
-    std::int64_t created = 0;
-};
+using Memory = PROCESS_MEMORY_COUNTERS;
 
-// Zeros when the process cannot be read.
-Times readTimes(Platform& platform, std::uint32_t pid) {
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-    FILETIME creation, exit, kernel, user;
-    if (!process || !platform.GetProcessTimes(process, &creation, &exit, &kernel, &user)) {
-        return {};
-    }
-    return {nonNegative(kernel) + nonNegative(user), fileTimeToInt64(creation)};
-}
-
-IO_COUNTERS readIo(Platform& platform, std::uint32_t pid) {
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-    IO_COUNTERS io;
-    if (!process || !platform.GetProcessIoCounters(process, &io)) {
-        return {};
-    }
-    return io;
-}
-
-// Each memory column is read through its own open; 0 when the process cannot be read.
-std::uint64_t readMemory(Platform& platform, std::uint32_t pid,
-                         std::uint64_t PROCESS_MEMORY_COUNTERS::*field) {
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-    PROCESS_MEMORY_COUNTERS memory;
-    if (!process || !platform.GetProcessMemoryInfo(process, &memory, sizeof memory)) {
-        return 0;
-    }
-    return memory.*field;
+// 0 when the process cannot be read.
+std::uint64_t memoryField(Platform& platform, std::uint32_t pid, std::uint64_t Memory::*field) {
+    const std::optional<Memory> memory = queryMemory(platform, pid);
+    return memory ? (*memory).*field : 0;
 }
 
 // Processor time between the two readings, in 10 ms per processor. A second reading below the
@@ -109,7 +75,7 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
     NameBuffer name;
     for (std::size_t i = 0; i < n; ++i) {
         if (!reservedId(ids[i]) && !listedName(platform, ids[i], name).empty()) {
-            cpuBase[i] = readTimes(platform, ids[i]).total;
+            cpuBase[i] = totalTime(queryTimes(platform, ids[i]));
         }
     }
 
@@ -122,18 +88,19 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
         if (shown.empty()) {
             continue;
         }
-        const Times times = readTimes(platform, pid);
-        const IO_COUNTERS io = readIo(platform, pid);
+        const std::optional<ProcessTimes> times = queryTimes(platform, pid);
+        const IO_COUNTERS io = queryIo(platform, pid).value_or(IO_COUNTERS{});
         ProcessRow& row = rows.emplace_back();
         row.pid = pid;
-        row.created = times.created;
+        row.created = times ? times->created : 0;
         row.cells[kColumnName].assign(shown);
         setDecimal(row.cells[kColumnPid], pid);
-        setThousands(row.cells[kColumnCpu], cpuTenMs(cpuBase[i], times.total, processorCount));
+        setThousands(row.cells[kColumnCpu], cpuTenMs(cpuBase[i], totalTime(times), processorCount));
+        // Each memory column is read through its own open, as the list always has.
         setThousands(row.cells[kColumnMemUsage],
-                     readMemory(platform, pid, &PROCESS_MEMORY_COUNTERS::WorkingSetSize));
+                     memoryField(platform, pid, &Memory::WorkingSetSize));
         setThousands(row.cells[kColumnPageUsage],
-                     readMemory(platform, pid, &PROCESS_MEMORY_COUNTERS::PeakPagefileUsage));
+                     memoryField(platform, pid, &Memory::PeakPagefileUsage));
         setThousands(row.cells[kColumnIoRead], io.ReadTransferCount);
         setThousands(row.cells[kColumnIoWrite], io.WriteTransferCount);
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/watch/ModuleQuery.h"
+#include "engine/process/ProcessQueries.h"
 
 namespace tarnel {
 namespace {

@@ -1,0 +1,42 @@
+// The small queries of one process that the watch, the process list and Exit Process share. Each
+// answers none when the process cannot be opened or the query fails, and allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace tarnel {
+
+// Rights of every query of a watched, listed or searched process.
+inline constexpr std::uint32_t kQueryAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+
+// The first module, which is the executable; none when the process reports no module.
+std::optional<HMODULE> firstModule(Platform& platform, const ProcessHandle& process);
+
+struct ProcessTimes {
+    std::int64_t created = 0;  // 100-ns units since 1601, as the system gives it
+    std::int64_t kernel = 0;   // 100-ns units, a negative reading read as 0
+    std::int64_t user = 0;
+};
+
+// Through a handle the caller holds open (needing PROCESS_QUERY_INFORMATION).
+std::optional<ProcessTimes> queryTimes(Platform& platform, const ProcessHandle& process);
+
+// The queries below open the process with kQueryAccess for the one query and close it at once.
+std::optional<ProcessTimes> queryTimes(Platform& platform, std::uint32_t pid);
+std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform, std::uint32_t pid);
+std::optional<IO_COUNTERS> queryIo(Platform& platform, std::uint32_t pid);
+
+// The first module's base name written into baseName and, when path is not empty, its full path
+// into path (empty there when it cannot be read), both cut to fit and ended by '\0'. The answer
+// is the base name; none, with baseName empty and path untouched, when the process cannot be
+// opened, has no module or no name.
+std::optional<std::string_view> queryModuleNames(Platform& platform, std::uint32_t pid,
+                                                 std::span<char> baseName,
+                                                 std::span<char> path = {});
+
+}  // namespace tarnel
