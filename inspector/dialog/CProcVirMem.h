@@ -51,7 +51,7 @@ class CProcVirMem : public ui::TemplateDialog {
     void SetUpControls();
     void MakeDumpFont();
     // One row per region from address 0, and the closing row where a query fails.
-    void WalkAddressSpace(const ProcessHandle& process);
+    void ShowRegions(const ProcessHandle& process);
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnUpdate(wxCommandEvent& event);

@@ -6,13 +6,14 @@
 #include <wx/wupdlock.h>
 
 #include <cstring>
+#include <utility>
 
 #include "inspector/core/EntryLimit.h"
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/HexText.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "inspector/dialog/ListControls.h"
-#include "platform/Platform.h"
+#include "inspector/reading/InspectorReading.h"
 
 namespace tarnel {
 
@@ -22,21 +23,12 @@ using inspector::insertRow;
 using inspector::shown;
 
 void CProcVirMem::LoadSnapshot() {
-    ToolhelpSnapshot snapshot = platform_.CreateToolhelp32Snapshot(TH32CS_SNAPALL, m_nProcessId);
-    if (!snapshot) {
-        return;
-    }
-    MODULEENTRY32 module;
-    for (bool more = platform_.Module32First(snapshot, &module); more;
-         more = platform_.Module32Next(snapshot, &module)) {
-        m_modules.push_back(module);
+    ProcessModulesAndHeaps lists = readModulesAndHeaps(platform_, m_nProcessId);
+    m_modules = std::move(lists.modules);
+    m_heapLists = std::move(lists.heaps);
+    for (const MODULEENTRY32& module : m_modules) {
         m_listModule->Append(
             shown({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)}));
-    }
-    HEAPLIST32 heap;
-    for (bool more = platform_.Heap32ListFirst(snapshot, &heap); more;
-         more = platform_.Heap32ListNext(snapshot, &heap)) {
-        m_heapLists.push_back(heap);
     }
     for (const std::string& line : heapIdLines(m_heapLists)) {
         m_listHeapId->Append(line);
@@ -47,22 +39,19 @@ void CProcVirMem::LoadSnapshot() {
 void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId) {
     const auto limit = static_cast<std::size_t>(EntryLimit());
     m_listHeapEntry->DeleteAllItems();
-    m_heapEntries.clear();
-    if (processId == platform_.GetCurrentProcessId()) {
+    HeapEntries read = readHeapEntries(platform_, processId, heapId, limit);
+    m_heapEntries = std::move(read.entries);
+    if (read.ownProcess) {
         insertRow(*m_listHeapEntry, 0, notAvailableHeapRow());
         return;
     }
-    HEAPENTRY32 entry;
-    if (!platform_.Heap32First(&entry, processId, heapId)) {
+    if (m_heapEntries.empty()) {
         return;
     }
     const wxWindowUpdateLocker frozen(m_listHeapEntry);
-    std::size_t n = 0;
-    do {
-        m_heapEntries.push_back(entry);
-        insertRow(*m_listHeapEntry, static_cast<long>(n), heapEntryRow(n + 1, entry));
-        ++n;
-    } while (n < limit && platform_.Heap32Next(&entry));
+    for (std::size_t n = 0; n < m_heapEntries.size(); ++n) {
+        insertRow(*m_listHeapEntry, static_cast<long>(n), heapEntryRow(n + 1, m_heapEntries[n]));
+    }
     inspector::fitHexColumns(*m_listHeapEntry, inspector::kHeapEntryColumns);
 }
 

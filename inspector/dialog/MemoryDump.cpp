@@ -4,29 +4,15 @@
 #include <wx/textctrl.h>
 
 #include "inspector/dialog/CProcVirMem.h"
-#include "platform/Platform.h"
+#include "inspector/reading/InspectorReading.h"
 
 namespace tarnel {
-
-namespace {
-
-// A block whose full length cannot be read may still be read 8 bytes short of it.
-constexpr std::size_t kRetryShortfall = 8;
-
-}  // namespace
 
 int CProcVirMem::ShowDump(std::uint32_t processId, std::uint64_t address, std::uint64_t size) {
     const bool clipped = size > kDumpLimit;
     const std::size_t wanted = clipped ? kDumpLimit : static_cast<std::size_t>(size);
-    std::size_t n = 0;
-    if (const ProcessHandle process =
-            platform_.OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, processId)) {
-        platform_.ReadProcessMemory(process, address, m_dumpBytes.data(), wanted, &n);
-        if (n == 0 && wanted > kRetryShortfall) {
-            platform_.ReadProcessMemory(process, address, m_dumpBytes.data(),
-                                        wanted - kRetryShortfall, &n);
-        }
-    }
+    const std::size_t n =
+        readDumpBytes(platform_, processId, address, std::span(m_dumpBytes.data(), wanted));
     if (n == 0) {
         m_editDump->ChangeValue(wxString(kNoAccessText.data(), kNoAccessText.size()));
         return -1;

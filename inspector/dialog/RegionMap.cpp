@@ -10,6 +10,7 @@
 #include "inspector/core/MapSelection.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "inspector/dialog/ListControls.h"
+#include "inspector/reading/InspectorReading.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
@@ -30,27 +31,21 @@ int CProcVirMem::LoadMap() {
     }
     LoadSnapshot();
     const wxWindowUpdateLocker frozen(m_listMap);
-    WalkAddressSpace(process);
+    ShowRegions(process);
     inspector::fitHexColumns(*m_listMap, inspector::kMapColumns);
     return 0;
 }
 
-void CProcVirMem::WalkAddressSpace(const ProcessHandle& process) {
-    std::uint64_t address = 0;
+void CProcVirMem::ShowRegions(const ProcessHandle& process) {
+    const RegionWalk walk = walkRegions(platform_, process);
     std::size_t n = 0;
-    MEMORY_BASIC_INFORMATION region;
-    while (platform_.VirtualQueryEx(process, address, &region, sizeof region) != 0) {
+    for (const MEMORY_BASIC_INFORMATION& region : walk.regions) {
         insertRow(*m_listMap, static_cast<long>(n), mapRow(n + 1, region, m_modules, m_heapLists));
         ++n;
-        const std::uint64_t next = region.BaseAddress + region.RegionSize;
-        // Past the top of the address space the next address wraps: the walk is complete. A
-        // region that does not reach past the queried address would be asked for again forever.
-        if (next <= address) {
-            return;
-        }
-        address = next;
     }
-    insertRow(*m_listMap, static_cast<long>(n), closingMapRow(n + 1, address));
+    if (walk.failed) {
+        insertRow(*m_listMap, static_cast<long>(n), closingMapRow(n + 1, walk.stopAddress));
+    }
 }
 
 void CProcVirMem::ClearViews() {

@@ -1,0 +1,79 @@
+#include "inspector/reading/InspectorReading.h"
+
+namespace tarnel {
+namespace {
+
+constexpr std::size_t kRetryShortfall = 8;
+
+}  // namespace
+
+RegionWalk walkRegions(Platform& platform, const ProcessHandle& process) {
+    RegionWalk walk;
+    std::uint64_t address = 0;
+    MEMORY_BASIC_INFORMATION region;
+    while (platform.VirtualQueryEx(process, address, &region, sizeof region) != 0) {
+        walk.regions.push_back(region);
+        const std::uint64_t next = region.BaseAddress + region.RegionSize;
+        if (next <= address) {
+            return walk;
+        }
+        address = next;
+    }
+    walk.failed = true;
+    walk.stopAddress = address;
+    return walk;
+}
+
+ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, std::uint32_t pid) {
+    ProcessModulesAndHeaps lists;
+    ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
+    if (!snapshot) {
+        return lists;
+    }
+    MODULEENTRY32 module;
+    for (bool more = platform.Module32First(snapshot, &module); more;
+         more = platform.Module32Next(snapshot, &module)) {
+        lists.modules.push_back(module);
+    }
+    HEAPLIST32 heap;
+    for (bool more = platform.Heap32ListFirst(snapshot, &heap); more;
+         more = platform.Heap32ListNext(snapshot, &heap)) {
+        lists.heaps.push_back(heap);
+    }
+    return lists;
+}
+
+HeapEntries readHeapEntries(Platform& platform, std::uint32_t pid, std::uint64_t heapId,
+                            std::size_t limit) {
+    HeapEntries read;
+    if (pid == platform.GetCurrentProcessId()) {
+        read.ownProcess = true;
+        return read;
+    }
+    HEAPENTRY32 entry;
+    if (!platform.Heap32First(&entry, pid, heapId)) {
+        return read;
+    }
+    do {
+        read.entries.push_back(entry);
+    } while (read.entries.size() < limit && platform.Heap32Next(&entry));
+    return read;
+}
+
+std::size_t readDumpBytes(Platform& platform, std::uint32_t pid, std::uint64_t address,
+                          std::span<std::uint8_t> bytes) {
+    const ProcessHandle process =
+        platform.OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+    if (!process) {
+        return 0;
+    }
+    std::size_t n = 0;
+    platform.ReadProcessMemory(process, address, bytes.data(), bytes.size(), &n);
+    if (n == 0 && bytes.size() > kRetryShortfall) {
+        platform.ReadProcessMemory(process, address, bytes.data(), bytes.size() - kRetryShortfall,
+                                   &n);
+    }
+    return n;
+}
+
+}  // namespace tarnel
