@@ -1,5 +1,7 @@
-// Files the program writes for the user: created or emptied, written in binary through one large
-// buffer (line ends are the caller's own), and reported whole or not at all.
+// Files the program writes for the user: written in binary through one large buffer (line ends are
+// the caller's own), and reported whole or not at all. A regular file is written as a temporary
+// file beside it and put in its place only once every byte reached the disk, so a failed save
+// leaves the old file as it was and no fragment behind; a link keeps naming the file it named.
 #pragma once
 
 #include <memory>
@@ -8,7 +10,7 @@
 
 namespace tarnel {
 
-enum class FileWriteFailure { None, Open, Write, Close };
+enum class FileWriteFailure { None, Open, Write, Close, Replace };
 
 struct FileWriteResult {
     FileWriteFailure failure = FileWriteFailure::None;
@@ -30,14 +32,19 @@ class OutputFile {
     char* reserve(std::size_t n);
     void commit(std::size_t n) { used_ += n; }
 
-    // Writes what is buffered and closes. Success only when every byte reached the file and it
-    // closed cleanly; after a failed write the file keeps what was written before it.
+    // Writes what is buffered, closes and puts the file in place. Success only when every byte
+    // reached the file and it closed cleanly; on failure the old file is untouched. A file never
+    // finished is removed.
     FileWriteResult finish();
 
   private:
+    void open();
     void flush();
+    void fail(FileWriteFailure failure, int error);
 
-    std::string path_;
+    std::string path_;       // as the caller named it, for the messages
+    std::string target_;     // the file that is replaced: the path, or what its link names
+    std::string temporary_;  // empty when written in place
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
