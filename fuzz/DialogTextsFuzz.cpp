@@ -1,5 +1,6 @@
 // Texts read back from the dialogs' cells: the sort comparisons of the process list and the region
-// map, hexadecimal cells and identifiers. A comparison must order two texts one way only.
+// map, hexadecimal cells and identifiers, and names as they are shown. A comparison must order two
+// texts one way only.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <clocale>
@@ -9,6 +10,7 @@
 #include "inspector/core/CompareMapRows.h"
 #include "inspector/core/HexText.h"
 #include "inspector/core/MapCells.h"
+#include "platform/ShownText.h"
 
 using tarnel::fuzz::require;
 
@@ -49,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    bool ascending) { return tarnel::CompareMapRows(x, y, mapColumn, ascending); },
                a, b);
     (void)tarnel::pidFromText(a);
+    for (const char c : tarnel::shownText(b)) {
+        const auto byte = static_cast<unsigned char>(c);
+        require(byte >= 0x20 && byte != 0x7F, "a shown name holds no control character");
+    }
     if (const auto value = tarnel::readHexText(a)) {
         require(tarnel::readHexText(tarnel::hexText(*value)) == value,
                 "a hexadecimal cell reads back as its value");

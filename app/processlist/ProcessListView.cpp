@@ -1,6 +1,5 @@
 #include "app/processlist/ProcessListView.h"
 
-#include <wx/strconv.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -26,10 +25,9 @@ constexpr std::array<Column, kProcessColumnCount> kColumns{{
     {"IO.Write", 84},
 }};
 
-// Module names are bytes; one that is not valid UTF-8 still shows, its stray bytes as escapes.
+// The rows' texts are UTF-8 already, names escaped where they were read.
 wxString shown(const std::string& text) {
-    static const wxMBConvUTF8 utf8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL);
-    return wxString(text.data(), utf8, text.size());
+    return wxString::FromUTF8(text.data(), text.size());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/process/ProcessQueries.h"
 #include "engine/watch/FormatThousands.h"
 #include "platform/Platform.h"
+#include "platform/ShownText.h"
 
 namespace tarnel {
 namespace {
@@ -83,9 +84,9 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t pid = ids[i];
-        const std::string_view shown =
+        const std::string_view listed =
             reservedId(pid) ? std::string_view{} : listedName(platform, pid, name);
-        if (shown.empty()) {
+        if (listed.empty()) {
             continue;
         }
         const std::optional<ProcessTimes> times = queryTimes(platform, pid);
@@ -93,7 +94,7 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
         ProcessRow& row = rows.emplace_back();
         row.pid = pid;
         row.created = times ? times->created : 0;
-        row.cells[kColumnName].assign(shown);
+        row.cells[kColumnName] = shownText(listed);
         setDecimal(row.cells[kColumnPid], pid);
         setThousands(row.cells[kColumnCpu], cpuTenMs(cpuBase[i], totalTime(times), processorCount));
         // Each memory column is read through its own open, as the list always has.

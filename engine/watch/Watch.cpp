@@ -6,6 +6,7 @@
 #include "engine/watch/FindProcessByFile.h"
 #include "engine/watch/ScaleText.h"
 #include "engine/watch/WatchTexts.h"
+#include "platform/ShownText.h"
 
 namespace tarnel {
 namespace {
@@ -90,7 +91,7 @@ void Watch::tick() {
         return;
     }
 
-    view_.showText(WatchField::ModulePath, target_.module.path.data());
+    view_.showText(WatchField::ModulePath, shownText(target_.module.path.data()));
     view_.showText(WatchField::Elapsed,
                    elapsedText(elapsedSeconds(platform_.timeGetTime(), state_.startTick)).view());
     const SampleRecord record =

@@ -1,6 +1,7 @@
 #include "engine/watchlog/WatchLogFile.h"
 
 #include "engine/watchlog/WatchLogFormat.h"
+#include "platform/ShownText.h"
 
 namespace tarnel {
 
@@ -22,7 +23,7 @@ FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePa
                               const LogRing& ring) {
     OutputFile file(path);
     file.append(kLogProcessLabel);
-    file.append(modulePath);
+    file.append(shownText(modulePath));
     file.append(kLogLineEnd);
     file.append(kLogTitleLines);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "inspector/core/HexText.h"
+#include "platform/ShownText.h"
 
 namespace tarnel {
 
@@ -73,8 +74,8 @@ std::string typeText(const MEMORY_BASIC_INFORMATION& region,
         case MEM_IMAGE:
             for (const MODULEENTRY32& module : modules) {
                 if (holds(module, region)) {
-                    return std::string(module.szModule,
-                                       strnlen(module.szModule, sizeof module.szModule));
+                    return shownText(
+                        {module.szModule, strnlen(module.szModule, sizeof module.szModule)});
                 }
             }
             return "Image";

@@ -14,6 +14,7 @@
 #include "inspector/dialog/CProcVirMem.h"
 #include "inspector/dialog/ListControls.h"
 #include "inspector/reading/InspectorReading.h"
+#include "platform/ShownText.h"
 
 namespace tarnel {
 
@@ -27,8 +28,8 @@ void CProcVirMem::LoadSnapshot() {
     m_modules = std::move(lists.modules);
     m_heapLists = std::move(lists.heaps);
     for (const MODULEENTRY32& module : m_modules) {
-        m_listModule->Append(
-            shown({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)}));
+        m_listModule->Append(shown(
+            shownText({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)})));
     }
     for (const std::string& line : heapIdLines(m_heapLists)) {
         m_listHeapId->Append(line);

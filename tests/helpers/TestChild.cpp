@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace tarnel::test {
@@ -41,7 +42,17 @@ std::optional<TestChild> TestChild::startWithPid(pid_t pid) {
     return launch(pid);
 }
 
-std::optional<TestChild> TestChild::launch(std::optional<pid_t> wantedPid) {
+std::optional<TestChild> TestChild::startCopy(const std::string& path) {
+    std::error_code failed;
+    std::filesystem::copy_file(TARNEL_TEST_CHILD_PATH, path, failed);
+    if (failed) {
+        return std::nullopt;
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, failed);
+    return failed ? std::nullopt : launch(std::nullopt, path.c_str());
+}
+
+std::optional<TestChild> TestChild::launch(std::optional<pid_t> wantedPid, const char* program) {
     // A child that died must make ask() fail, not end the test run.
     signal(SIGPIPE, SIG_IGN);
     int in[2];
@@ -58,7 +69,7 @@ std::optional<TestChild> TestChild::launch(std::optional<pid_t> wantedPid) {
     if (pid == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        execl(TARNEL_TEST_CHILD_PATH, TARNEL_TEST_CHILD_PATH, static_cast<char*>(nullptr));
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);

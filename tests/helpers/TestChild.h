@@ -15,6 +15,9 @@ class TestChild {
     // Starts a child that gets exactly this process identifier (needs the right to choose it);
     // nullopt when that is not possible.
     static std::optional<TestChild> startWithPid(pid_t pid);
+    // Starts a copy of the child program made at `path` (its folder must exist), so that the
+    // process's executable bears that name; nullopt when it cannot be copied or started.
+    static std::optional<TestChild> startCopy(const std::string& path);
 
     TestChild(TestChild&& other) noexcept;
     TestChild& operator=(TestChild&&) = delete;
@@ -31,7 +34,8 @@ class TestChild {
 
   private:
     TestChild(pid_t pid, int toChild, int fromChild);
-    static std::optional<TestChild> launch(std::optional<pid_t> wantedPid);
+    static std::optional<TestChild> launch(std::optional<pid_t> wantedPid,
+                                           const char* program = TARNEL_TEST_CHILD_PATH);
 
     pid_t pid_ = -1;
     int toChild_ = -1;

@@ -3,11 +3,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/processlist/ProcessRows.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "tests/helpers/TempTree.h"
+#include "tests/helpers/TestChild.h"
 
 extern char** environ;
 
@@ -40,6 +43,21 @@ class SleepingChild {
   private:
     pid_t pid_ = -1;
 };
+
+TEST(CollectProcessRowsOnLinux, AProgramNamedWithControlCharactersShowsThemAsEscapes) {
+    const test::TempTree folder;
+    auto child = test::TestChild::startCopy(folder.path("tab\tcr\rlf\nbad\xff"));
+    ASSERT_TRUE(child);
+    ASSERT_EQ(child->ask("pid"), std::to_string(child->pid()));  // the copy runs
+    LinuxPlatform platform;
+
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const ProcessRow& r) {
+        return r.pid == static_cast<std::uint32_t>(child->pid());
+    });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->cells[kColumnName], "tab\\tcr\\rlf\\nbad\\377");
+}
 
 TEST(CollectProcessRowsOnLinux, ListsAChildUnderItsPidAndName) {
     const SleepingChild child;

@@ -78,7 +78,7 @@ TEST_F(WatchTest, RefusedStartsOnlySayWhy) {
 }
 
 TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
-    editor();
+    editor(42, "/usr/bin/Ed\titor");  // its TAB shown as an escape
     view.selectedPid = 42;
     view.cycle = 1000;
     platform.tickMs = 0xFFFFFFFF - 500;  // the tick count wraps during the watch
@@ -104,7 +104,7 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     EXPECT_DOUBLE_EQ(r.cpuKernelSeconds, 2.5);
     EXPECT_EQ(r.memDeltaUsage, -4096);
     const Events expected =
-        Events{"text Pid 42", "text ModulePath /usr/bin/Editor", "text Elapsed 1:02:05"} +
+        Events{"text Pid 42", "text ModulePath /usr/bin/Ed\\titor", "text Elapsed 1:02:05"} +
         processValueEvents(r) + Events{"text ScaleText 20% / div", "point 0 0"};
     EXPECT_EQ(view.take(), expected);
     EXPECT_EQ(history.mainSeries()[0], 62);

@@ -82,6 +82,14 @@ TEST_F(WatchLogFileTest, EmptyHistoryGivesExactlyThreeLines) {
     EXPECT_EQ(cells(l[2]).size(), 31u);
 }
 
+// A program's path may hold any byte but "/" and NUL; the first line stays one line of two fields.
+TEST_F(WatchLogFileTest, AHostileModulePathKeepsTheFirstLineOneLineOfTwoFields) {
+    ASSERT_TRUE(writeWatchLog(path, "/opt/a\tb\rc\nd\xff", ring(0, false)).ok());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0], "Process\t/opt/a\\tb\\rc\\nd\\377");
+}
+
 TEST_F(WatchLogFileTest, RecordsComeOldestFirstNumberedFromOne) {
     const struct {
         const char* name;

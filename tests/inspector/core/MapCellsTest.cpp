@@ -62,6 +62,7 @@ TEST(MapCells, TypeCellNamesTheFirstModuleThatHoldsTheWholeImageRegion) {
         module(0x7F0000000000, 0x200000, "libc.so.6"),
         module(0x7F0000000000, 0x400000, "shadow.so"),
         module(0x00400000, 0x3000, "KERNEL32.DLL"),
+        module(0x00500000, 0x1000, "tab\there\nnew\xff"),
     };
     const struct {
         std::uint64_t base;
@@ -73,8 +74,9 @@ TEST(MapCells, TypeCellNamesTheFirstModuleThatHoldsTheWholeImageRegion) {
         {0x7F00001FF000, 0x1000, MEM_IMAGE, "libc.so.6"},  // ends where the module ends
         {0x7F00001FF000, 0x2000, MEM_IMAGE, "shadow.so"},  // runs past the first holder
         {0x00400000, 0x3000, MEM_IMAGE, "KERNEL32.DLL"},
-        {0x003FF000, 0x2000, MEM_IMAGE, "Image"},  // starts before the module
-        {0x00402000, 0x2000, MEM_IMAGE, "Image"},  // ends after it
+        {0x00500000, 0x1000, MEM_IMAGE, "tab\\there\\nnew\\377"},  // a name that breaks no line
+        {0x003FF000, 0x2000, MEM_IMAGE, "Image"},                  // starts before the module
+        {0x00402000, 0x2000, MEM_IMAGE, "Image"},                  // ends after it
         // Its end wraps to 0, which must not pass for an end inside a module.
         {0xFFFFFFFFFFFFF000, 0x1000, MEM_IMAGE, "Image"},
         {0x7F0000000000, 0x1000, MEM_PRIVATE, "Private"},
