@@ -42,7 +42,7 @@ struct MODULEENTRY32 {
     std::uint64_t modBaseAddr = 0;
     std::uint64_t modBaseSize = 0;
     char szModule[256] = {};
-    char szExePath[4096] = {};  // Linux paths run longer than the 260 of the original record
+    char szExePath[4096] = {};  // room for any Linux path (PATH_MAX)
 };
 
 struct HEAPLIST32 {

@@ -24,9 +24,9 @@ struct CounterPathMatch {
     CounterKind kind = CounterKind::ProcessorTime;
 };
 
-// "\\MACHINE\Object(Instance)\Counter" on the computer called machine: names ignore case as the
-// Windows counter library's do. Another computer gives PDH_CSTATUS_NO_MACHINE, a counter this
-// platform does not have PDH_CSTATUS_NO_COUNTER.
+// "\\MACHINE\Object(Instance)\Counter" on the computer called machine: names ignore case, so a
+// path spelt in any case names the same counter. Another computer gives PDH_CSTATUS_NO_MACHINE, a
+// counter this platform does not have PDH_CSTATUS_NO_COUNTER.
 CounterPathMatch matchCounterPath(std::string_view path, std::string_view machine);
 
 }  // namespace tarnel::linux_platform

@@ -1,6 +1,5 @@
-// Performance-counter queries in the manner of the Windows counter library: counters are added by
-// path, each collection reads their sources once, and a counter's value is the rate or share
-// between the last two collections.
+// Performance-counter queries: counters are added by path, each collection reads their sources
+// once, and a counter's value is the rate or share between the last two collections.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +28,8 @@ class CounterQueries {
     PDH_STATUS add(PDH_HQUERY query, const char* path, std::string_view machine,
                    PDH_HCOUNTER* counter);
     PDH_STATUS collect(PDH_HQUERY query);
-    // Percentages are capped at 100 as the Windows library does by default; PDH_INVALID_DATA
-    // until the collections the value needs exist.
+    // Percentages are capped at 100: sources read a moment apart can make a share of the interval
+    // look larger than the whole. PDH_INVALID_DATA until the collections the value needs exist.
     PDH_STATUS value(PDH_HCOUNTER counter, double* value) const;
     PDH_STATUS remove(PDH_HCOUNTER counter);
     PDH_STATUS close(PDH_HQUERY query);

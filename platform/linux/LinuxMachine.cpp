@@ -58,7 +58,8 @@ bool LinuxPlatform::GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     if (!m) {
         return false;
     }
-    // The page file a Windows user knows is the commit limit: memory and swap together.
+    // The page file is the commit limit, memory and swap together: what committed memory may
+    // grow to.
     const std::uint64_t commitLimit = (m->totalKb + m->swapTotalKb) * 1024;
     const std::uint64_t committed = m->committedKb * 1024;
     status->ullTotalPhys = m->totalKb * 1024;

@@ -1,9 +1,10 @@
+// The process half of the Linux platform: the process list, handles and the figures of one
+// process from /proc.
 #include "platform/linux/LinuxPlatform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
-#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,15 +25,12 @@
 namespace tarnel {
 
 using linux_platform::ExeLink;
-using linux_platform::Mapping;
 using linux_platform::ProcessSlots;
 using linux_platform::ProcFile;
-using linux_platform::RemoteRead;
 
 namespace {
 
 constexpr HMODULE kMainModule = 1;
-constexpr std::uint32_t kReadRights = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 constexpr std::uint64_t kUnitsPerSecond = 10000000;  // FILETIME counts 100 ns
 // From 1601-01-01, the FILETIME origin, to 1970-01-01.
 constexpr std::uint64_t kUnixEpochIn100ns = 116444736000000000ULL;
@@ -59,28 +57,6 @@ std::optional<std::uint32_t> pidOfEntry(const char* name) {
     std::uint32_t pid = 0;
     const auto [last, ec] = std::from_chars(name, end, pid);
     return ec == std::errc() && last == end && name[0] != '\0' ? std::optional(pid) : std::nullopt;
-}
-
-linux_platform::ElfProbe elfProbe(const RemoteRead& read) {
-    return [&read](std::uint64_t address) {
-        static constexpr std::uint8_t kElfMagic[] = {0x7f, 'E', 'L', 'F'};
-        std::uint8_t magic[sizeof kElfMagic];
-        return read(address, magic) == sizeof magic &&
-               std::memcmp(magic, kElfMagic, sizeof magic) == 0;
-    };
-}
-
-// The process behind the slot's descriptor still runs, with its address space.
-bool hasAddressSpace(const ProcessSlots::Slot& slot) {
-    char probe[1];
-    return linux_platform::readExeLink(slot.dir.get(), probe).state == ExeLink::Module;
-}
-
-HEAPLIST32 heapList(std::uint32_t pid, std::uint64_t id) {
-    HEAPLIST32 heap;
-    heap.th32ProcessID = pid;
-    heap.th32HeapID = id;
-    return heap;
 }
 
 }  // namespace
@@ -241,7 +217,7 @@ bool LinuxPlatform::EnumProcessModules(const ProcessHandle& h, HMODULE* modules,
 
 std::optional<std::string_view> LinuxPlatform::modulePath(const ProcessHandle& h, HMODULE module,
                                                           std::span<char> buffer) {
-    // 0 stands for the executable, as it does on Windows.
+    // 0 stands for the executable too, so a caller that listed no modules can still name it.
     ProcessSlots::Slot* slot = slotOf(h);
     if (slot == nullptr || (module != kMainModule && module != 0)) {
         return std::nullopt;
@@ -335,186 +311,6 @@ bool LinuxPlatform::GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_
 bool LinuxPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
     // Linux sets the exit status of a killed process itself.
     return h && h.state().pidFd >= 0 && pidfdSignal(h.state().pidFd, SIGKILL);
-}
-
-bool LinuxPlatform::readMappings(ProcessSlots::Slot& slot) {
-    // Opened anew each time: a kept descriptor would go on reading the address space the process
-    // had before an exec.
-    const auto text = buffer_.readToEndAt(slot.dir.get(), "maps");
-    return text && linux_platform::parseMaps(*text, mappings_) && !mappings_.empty();
-}
-
-std::size_t LinuxPlatform::readRemote(ProcessSlots::Slot& slot, std::uint64_t address,
-                                      std::span<std::uint8_t> into) {
-    if (into.empty()) {
-        return 0;
-    }
-    // One remote piece: the kernel copies up to the first page it cannot read, and refuses
-    // inaccessible pages as the process itself would.
-    const iovec local{into.data(), into.size()};
-    const iovec remote{reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), into.size()};
-    const ssize_t n = ::process_vm_readv(static_cast<pid_t>(slot.pid), &local, 1, &remote, 1, 0);
-    if (n <= 0 || !hasAddressSpace(slot)) {
-        return 0;
-    }
-    return static_cast<std::size_t>(n);
-}
-
-RemoteRead LinuxPlatform::remoteReader(std::uint64_t identity) {
-    return [this, identity](std::uint64_t address, std::span<std::uint8_t> into) -> std::size_t {
-        ProcessSlots::Slot* slot = slots_.find(identity);
-        return slot == nullptr ? 0 : readRemote(*slot, address, into);
-    };
-}
-
-const std::vector<linux_platform::Region>* LinuxPlatform::regionsOf(const ProcessHandle& h) {
-    ProcessSlots::Slot* slot = slotOf(h);
-    if (slot == nullptr) {
-        return nullptr;
-    }
-    if (regionCache_.handleId != h.state().handleId) {
-        regionCache_.handleId = h.state().handleId;
-        regionCache_.valid = false;
-        regionCache_.regions.clear();
-        if (readMappings(*slot)) {
-            const RemoteRead read = remoteReader(slot->serial);
-            linux_platform::markImages(mappings_, elfProbe(read));
-            linux_platform::tileRegions(mappings_, regionCache_.regions);
-            regionCache_.valid = hasAddressSpace(*slot);
-        }
-    }
-    return regionCache_.valid ? &regionCache_.regions : nullptr;
-}
-
-std::size_t LinuxPlatform::VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
-                                          MEMORY_BASIC_INFORMATION* info, std::size_t size) {
-    if (info == nullptr || size < sizeof(MEMORY_BASIC_INFORMATION) ||
-        address >= linux_platform::kUserSpaceTop) {
-        return 0;
-    }
-    const auto* regions = regionsOf(h);
-    if (regions == nullptr) {
-        return 0;
-    }
-    const auto after = std::upper_bound(
-        regions->begin(), regions->end(), address,
-        [](std::uint64_t a, const linux_platform::Region& r) { return a < r.start; });
-    if (after == regions->begin()) {
-        return 0;
-    }
-    const linux_platform::Region& r = *std::prev(after);
-    const std::uint64_t page = address & ~(linux_platform::kPageSize - 1);
-    *info = MEMORY_BASIC_INFORMATION{};
-    info->BaseAddress = page;
-    info->AllocationBase = r.state == MEM_FREE ? 0 : r.start;
-    info->AllocationProtect = r.protect;
-    info->RegionSize = r.end - page;
-    info->State = r.state;
-    info->Protect = r.protect;
-    info->Type = r.type;
-    return sizeof(MEMORY_BASIC_INFORMATION);
-}
-
-bool LinuxPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t address, void* buffer,
-                                      std::size_t size, std::size_t* bytesRead) {
-    if (bytesRead != nullptr) {
-        *bytesRead = 0;
-    }
-    ProcessSlots::Slot* slot = slotOf(h);
-    if (slot == nullptr || (h.state().access & PROCESS_VM_READ) == 0 ||
-        (buffer == nullptr && size > 0)) {
-        return false;
-    }
-    const std::size_t n = readRemote(*slot, address, {static_cast<std::uint8_t*>(buffer), size});
-    if (bytesRead != nullptr) {
-        *bytesRead = n;
-    }
-    return n == size;
-}
-
-ToolhelpSnapshot LinuxPlatform::CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) {
-    const ProcessHandle h = OpenProcess(kReadRights, pid);
-    ProcessSlots::Slot* slot = slotOf(h);
-    if (slot == nullptr || !readMappings(*slot)) {
-        return {};
-    }
-    const RemoteRead read = remoteReader(slot->serial);
-    std::vector<MODULEENTRY32> modules;
-    if ((flags & TH32CS_SNAPMODULE) != 0) {
-        linux_platform::markImages(mappings_, elfProbe(read));
-        char exe[PATH_MAX];
-        const auto link = linux_platform::readExeLink(slot->dir.get(), exe);
-        modules = linux_platform::listModules(
-            mappings_, link.state == ExeLink::Module ? link.path : std::string_view(), pid);
-    }
-    std::vector<HEAPLIST32> heaps;
-    if ((flags & TH32CS_SNAPHEAPLIST) != 0) {
-        // The main heap first, where Windows lists the process's default heap.
-        for (const Mapping& m : mappings_) {
-            if (linux_platform::isMainHeap(m)) {
-                heaps.push_back(heapList(pid, m.start));
-            }
-        }
-        for (const Mapping& m : mappings_) {
-            if (linux_platform::arenaHeapLayout(m, read)) {
-                heaps.push_back(heapList(pid, m.start));
-            }
-        }
-    }
-    if (!hasAddressSpace(*slot)) {
-        return {};
-    }
-    return ToolhelpSnapshot(std::move(modules), std::move(heaps));
-}
-
-bool LinuxPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) {
-    heapWalk_.active = false;
-    const ProcessHandle h = OpenProcess(kReadRights, pid);
-    ProcessSlots::Slot* slot = slotOf(h);
-    if (entry == nullptr || slot == nullptr || !readMappings(*slot)) {
-        return false;
-    }
-    const auto m = std::lower_bound(
-        mappings_.begin(), mappings_.end(), heapId,
-        [](const Mapping& mapping, std::uint64_t id) { return mapping.start < id; });
-    if (m == mappings_.end() || m->start != heapId) {
-        return false;
-    }
-    RemoteRead read = remoteReader(slot->serial);
-    const auto layout = linux_platform::isMainHeap(*m) ? linux_platform::mainHeapLayout(*m)
-                                                       : linux_platform::arenaHeapLayout(*m, read);
-    if (!layout) {
-        return false;
-    }
-    // The walk goes on after the handle closes: its reads find the slot by its identity, which
-    // a later process of the same identifier never gets.
-    heapWalk_ = HeapWalk{pid, heapId, 0, true};
-    chunks_.start(*layout, std::move(read));
-    return deliverChunk(entry);
-}
-
-bool LinuxPlatform::Heap32Next(HEAPENTRY32* entry) {
-    if (entry == nullptr || !heapWalk_.active || entry->th32ProcessID != heapWalk_.pid ||
-        entry->th32HeapID != heapWalk_.heapId || entry->dwAddress != heapWalk_.lastAddress) {
-        return false;
-    }
-    return deliverChunk(entry);
-}
-
-bool LinuxPlatform::deliverChunk(HEAPENTRY32* entry) {
-    const auto chunk = chunks_.next();
-    if (!chunk) {
-        heapWalk_.active = false;
-        return false;
-    }
-    *entry = HEAPENTRY32{};
-    entry->dwAddress = chunk->address;
-    entry->dwBlockSize = chunk->size;
-    entry->dwFlags = chunk->free ? LF32_FREE : LF32_FIXED;
-    entry->th32ProcessID = heapWalk_.pid;
-    entry->th32HeapID = heapWalk_.heapId;
-    heapWalk_.lastAddress = chunk->address;
-    return true;
 }
 
 std::uint32_t LinuxPlatform::GetCurrentProcessId() {

@@ -81,6 +81,9 @@ class LinuxPlatform : public Platform {
     PDH_STATUS PdhCloseQuery(PDH_HQUERY query) override;
 
   private:
+    // Either right opens the process for reading.
+    static constexpr std::uint32_t kReadRights = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+
     // The slot of a handle that may query its process, or null.
     linux_platform::ProcessSlots::Slot* slotOf(const ProcessHandle& h);
     // The whole text of one of the process's files, read through its kept descriptor.

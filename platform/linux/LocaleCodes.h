@@ -1,4 +1,4 @@
-// The Windows code page and locale identifier that stand for the user's Linux locale.
+// The code page and locale identifier that stand for the user's Linux locale.
 #pragma once
 
 #include <cstdint>

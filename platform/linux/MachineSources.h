@@ -49,7 +49,6 @@ class MachineSources {
     // Reads the sources of needed (each enabled) into sample.
     void read(const SourceSet& needed, MachineSample& sample);
 
-    std::size_t diskCount() const { return diskNames_.size(); }
     const NominalClock& nominalClock() const { return nominal_; }
     // Whether current frequencies are read; without them the clock runs at its nominal rate.
     bool readsCurrentClock() const { return !policies_.empty(); }

@@ -116,7 +116,7 @@ Region regionOf(const Mapping& m) {
         r.state = MEM_RESERVE;
         return r;
     }
-    // Writing to a private file mapping copies the page, as Windows' copy-on-write protections say.
+    // A write to a private file mapping copies the page and leaves the file alone: write-copy.
     const bool copyOnWrite = m.fileBacked() && !m.shared;
     if (m.execute) {
         r.protect = m.write ? (copyOnWrite ? PAGE_EXECUTE_WRITECOPY : PAGE_EXECUTE_READWRITE)
