@@ -1,4 +1,4 @@
-// The services the program needs from the operating system, under the names its design uses.
+// The services the program needs from the operating system, one interface for every system.
 // One object is created at start-up and handed to its users; tests hand the scripted one instead.
 #pragma once
 
@@ -16,15 +16,20 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
-    // Processes. Every query answers false (or 0) for a handle that does not open the process.
-    // Fills at most cb / 4 identifiers, ascending; *cbReturned is the bytes filled.
+    // Processes. A query needs a handle opened with PROCESS_QUERY_INFORMATION or PROCESS_VM_READ;
+    // through any other handle, an empty one or one whose process has ended it answers false (or
+    // 0). A null output or one shorter than its record answers the same and is not written.
+    // Fills at most cb / 4 identifiers, the smallest, ascending; *cbReturned is the bytes filled.
     virtual bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) = 0;
-    // An empty handle when the process does not exist or may not be opened with these rights.
+    // An empty handle when the process does not exist, may not be opened with these rights, or
+    // none of the rights above is asked for.
     virtual ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) = 0;
     // The first module is the executable; *cbNeeded is 8 per module (0 for a process without one).
+    // Tokens are written as far as cb has room; a smaller cb only measures.
     virtual bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
                                     std::uint32_t* cbNeeded) = 0;
-    // Zero-terminated text cut to fit size; returns the characters copied, 0 on failure.
+    // Zero-terminated text cut to fit size; returns the characters copied, 0 on failure. module is
+    // a token EnumProcessModules gave or 0, both the executable; any other token fails.
     virtual std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
                                              std::uint32_t size) = 0;
     virtual std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
@@ -34,14 +39,15 @@ class Platform {
     virtual bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) = 0;
     virtual bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
                                       std::uint32_t cb) = 0;
+    // Needs a handle opened with PROCESS_TERMINATE.
     virtual bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) = 0;
     // Called by a handle when it goes out of scope.
     virtual void CloseHandle(const ProcessHandle::State& state) = 0;
 
     // Address space of another process.
     // The region that holds address: BaseAddress is the address's page, RegionSize runs from there
-    // to the region's end. Returns the record's size, or 0 when no region can be described there
-    // or size is too small for the record.
+    // to the region's end. Returns the record's size, or 0 when no region can be described there,
+    // at or above the top of user space, or when size is too small for the record.
     virtual std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
                                        MEMORY_BASIC_INFORMATION* info, std::size_t size) = 0;
     // Copies the bytes from address up to the first unreadable one; *bytesRead (when given) counts
@@ -77,7 +83,8 @@ class Platform {
     virtual bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) = 0;
     virtual void GlobalMemoryStatus(MEMORYSTATUS* status) = 0;
     virtual bool GetVersionExA(OSVERSIONINFOA* info) = 0;
-    // *size: the buffer's size in, the name's length out.
+    // *size: the buffer's size in; out, the name's length, or for a buffer too small (false) the
+    // size it needs, terminator included.
     virtual bool GetComputerNameA(char* buffer, std::uint32_t* size) = 0;
     virtual std::uint32_t timeGetTime() = 0;
     virtual void Sleep(std::uint32_t ms) = 0;
@@ -89,13 +96,14 @@ class Platform {
 
     // Registry (read-only).
     virtual LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) = 0;
-    // *cb: the buffer's size in, the value's size out.
+    // *cb: the buffer's size in, the value's size out; without data only the size is given.
     virtual LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
                                   std::uint8_t* data, std::uint32_t* cb) = 0;
     virtual LONG RegCloseKey(HKEY key) = 0;
 
     // Performance counters: a real-time query whose rates and percentages come from its last two
-    // collections.
+    // collections, PDH_INVALID_DATA before there are two. A collection without counters is
+    // PDH_NO_DATA; closing a query removes its counters.
     virtual PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) = 0;
     virtual PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path,
                                       PDH_HCOUNTER* counter) = 0;

@@ -1,10 +1,10 @@
 #include "platform/linux/RegistryTable.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "platform/RegistryValue.h"
 #include "platform/linux/TextScan.h"
 
 namespace tarnel::linux_platform {
@@ -36,26 +36,6 @@ bool isKey(HKEY key) {
     return false;
 }
 
-LONG deliver(const void* value, std::uint32_t size, std::uint32_t valueType, std::uint32_t* type,
-             std::uint8_t* data, std::uint32_t* cb) {
-    if (cb == nullptr) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    if (type != nullptr) {
-        *type = valueType;
-    }
-    const std::uint32_t room = *cb;
-    *cb = size;
-    if (data == nullptr) {
-        return ERROR_SUCCESS;
-    }
-    if (room < size) {
-        return ERROR_MORE_DATA;
-    }
-    std::memcpy(data, value, size);
-    return ERROR_SUCCESS;
-}
-
 }  // namespace
 
 RegistryTable::RegistryTable(std::function<std::uint32_t()> nominalMhz)
@@ -83,12 +63,12 @@ LONG RegistryTable::query(HKEY key, const char* valueName, std::uint32_t* type, 
     if (key == kProcessorKey && equalsIgnoringCase(valueName, "~MHz")) {
         const std::uint32_t mhz = nominalMhz_();
         return mhz == 0 ? ERROR_FILE_NOT_FOUND
-                        : deliver(&mhz, sizeof(mhz), REG_DWORD, type, data, cb);
+                        : deliverRegistryValue(&mhz, sizeof(mhz), REG_DWORD, type, data, cb);
     }
     if ((key == kUtf8CodePageKey || key == kAnsiCodePageKey) &&
         equalsIgnoringCase(valueName, "FixedWidthFont")) {
         static constexpr char kFont[] = "Monospace";
-        return deliver(kFont, sizeof(kFont), REG_SZ, type, data, cb);
+        return deliverRegistryValue(kFont, sizeof(kFont), REG_SZ, type, data, cb);
     }
     return ERROR_FILE_NOT_FOUND;
 }

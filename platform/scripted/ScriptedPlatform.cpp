@@ -7,6 +7,14 @@
 
 namespace tarnel {
 
+namespace {
+
+constexpr HMODULE kMainModule = 1;
+constexpr std::uint32_t kReadRights = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+constexpr std::uint64_t kPageSize = 4096;
+
+}  // namespace
+
 ScriptedPlatform::ScriptedPlatform() {
     memoryEx.ullTotalPhys = 8ULL << 30;
     memoryEx.ullAvailPhys = 6ULL << 30;
@@ -51,8 +59,15 @@ ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h) {
     return p != nullptr && p->identity == h.state().identity ? p : nullptr;
 }
 
+ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h, std::uint32_t rights) {
+    return (h.state().access & rights) != 0 ? live(h) : nullptr;
+}
+
 bool ScriptedPlatform::EnumProcesses(std::uint32_t* ids, std::uint32_t cb,
                                      std::uint32_t* cbReturned) {
+    if (cbReturned == nullptr || (ids == nullptr && cb >= 4)) {
+        return false;
+    }
     std::uint32_t n = 0;
     for (const auto& [pid, process] : processes_) {
         if (n >= cb / 4) {
@@ -66,7 +81,7 @@ bool ScriptedPlatform::EnumProcesses(std::uint32_t* ids, std::uint32_t cb,
 
 ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
     Process* p = findProcess(pid);
-    if (p == nullptr || !p->openable) {
+    if (p == nullptr || !p->openable || (desiredAccess & (kReadRights | PROCESS_TERMINATE)) == 0) {
         return {};
     }
     if (p->opensBeforeExit == 0) {
@@ -90,34 +105,43 @@ ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::ui
 
 bool ScriptedPlatform::EnumProcessModules(const ProcessHandle& h, HMODULE* modules,
                                           std::uint32_t cb, std::uint32_t* cbNeeded) {
-    Process* p = live(h);
-    if (p == nullptr) {
+    Process* p = live(h, kReadRights);
+    if (p == nullptr || cbNeeded == nullptr) {
         return false;
     }
     const bool hasModule = !p->modulePath.empty();
-    *cbNeeded = hasModule ? 8 : 0;
-    if (hasModule && cb >= 8 && modules != nullptr) {
-        modules[0] = 1;
+    *cbNeeded = hasModule ? sizeof(HMODULE) : 0;
+    if (hasModule && cb >= sizeof(HMODULE) && modules != nullptr) {
+        modules[0] = kMainModule;
     }
     return true;
 }
 
-std::uint32_t ScriptedPlatform::GetModuleBaseNameA(const ProcessHandle& h, HMODULE, char* name,
-                                                   std::uint32_t size) {
-    Process* p = live(h);
-    return p == nullptr ? 0 : copyTruncated(baseNameOf(p->modulePath), name, size);
+const std::string* ScriptedPlatform::modulePath(const ProcessHandle& h, HMODULE module) {
+    // 0 stands for the executable too, so a caller that listed no modules can still name it.
+    const Process* p = live(h, kReadRights);
+    return p == nullptr || p->modulePath.empty() || (module != kMainModule && module != 0)
+               ? nullptr
+               : &p->modulePath;
 }
 
-std::uint32_t ScriptedPlatform::GetModuleFileNameExA(const ProcessHandle& h, HMODULE, char* name,
-                                                     std::uint32_t size) {
-    Process* p = live(h);
-    return p == nullptr ? 0 : copyTruncated(p->modulePath, name, size);
+std::uint32_t ScriptedPlatform::GetModuleBaseNameA(const ProcessHandle& h, HMODULE module,
+                                                   char* name, std::uint32_t size) {
+    const std::string* path = modulePath(h, module);
+    return path == nullptr ? 0 : copyTruncated(baseNameOf(*path), name, size);
+}
+
+std::uint32_t ScriptedPlatform::GetModuleFileNameExA(const ProcessHandle& h, HMODULE module,
+                                                     char* name, std::uint32_t size) {
+    const std::string* path = modulePath(h, module);
+    return path == nullptr ? 0 : copyTruncated(*path, name, size);
 }
 
 bool ScriptedPlatform::GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
                                        FILETIME* kernel, FILETIME* user) {
-    Process* p = live(h);
-    if (p == nullptr) {
+    Process* p = live(h, kReadRights);
+    if (p == nullptr || creation == nullptr || exit == nullptr || kernel == nullptr ||
+        user == nullptr) {
         return false;
     }
     *creation = int64ToFileTime(p->creationTime);
@@ -128,8 +152,8 @@ bool ScriptedPlatform::GetProcessTimes(const ProcessHandle& h, FILETIME* creatio
 }
 
 bool ScriptedPlatform::GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) {
-    Process* p = live(h);
-    if (p == nullptr) {
+    Process* p = live(h, kReadRights);
+    if (p == nullptr || counters == nullptr) {
         return false;
     }
     *counters = p->io;
@@ -137,18 +161,19 @@ bool ScriptedPlatform::GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS*
 }
 
 bool ScriptedPlatform::GetProcessMemoryInfo(const ProcessHandle& h,
-                                            PROCESS_MEMORY_COUNTERS* counters, std::uint32_t) {
-    Process* p = live(h);
-    if (p == nullptr) {
+                                            PROCESS_MEMORY_COUNTERS* counters, std::uint32_t cb) {
+    Process* p = live(h, kReadRights);
+    if (p == nullptr || counters == nullptr || cb < sizeof(PROCESS_MEMORY_COUNTERS)) {
         return false;
     }
     *counters = p->memory;
+    counters->cb = sizeof(PROCESS_MEMORY_COUNTERS);
     return true;
 }
 
 bool ScriptedPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
-    Process* p = live(h);
-    if (p == nullptr || p->terminateFails || (h.state().access & PROCESS_TERMINATE) == 0) {
+    Process* p = live(h, PROCESS_TERMINATE);
+    if (p == nullptr || p->terminateFails) {
         return false;
     }
     terminated_.push_back(p->pid);
@@ -162,20 +187,30 @@ void ScriptedPlatform::CloseHandle(const ProcessHandle::State&) {
 
 std::size_t ScriptedPlatform::VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
                                              MEMORY_BASIC_INFORMATION* info, std::size_t size) {
-    Process* p = live(h);
-    if (p == nullptr || info == nullptr || size < sizeof(MEMORY_BASIC_INFORMATION)) {
+    Process* p = live(h, kReadRights);
+    if (p == nullptr || info == nullptr || size < sizeof(MEMORY_BASIC_INFORMATION) ||
+        (userSpaceTop && address >= *userSpaceTop)) {
         return 0;
     }
     const auto after = std::upper_bound(
         p->regions.begin(), p->regions.end(), address,
         [](std::uint64_t a, const MEMORY_BASIC_INFORMATION& r) { return a < r.BaseAddress; });
-    // Measured from the base, so that a region reaching the top of the address space holds its
+    // Measured from the base, so that a region reaching the end of the address space holds its
     // last byte.
     if (after == p->regions.begin() ||
         address - std::prev(after)->BaseAddress >= std::prev(after)->RegionSize) {
         return 0;
     }
-    *info = *std::prev(after);
+    const MEMORY_BASIC_INFORMATION& region = *std::prev(after);
+    // From the address's page to the region's end, cut at the top.
+    const std::uint64_t page = std::max(address & ~(kPageSize - 1), region.BaseAddress);
+    std::uint64_t rest = region.RegionSize - (page - region.BaseAddress);
+    if (userSpaceTop && rest > *userSpaceTop - page) {
+        rest = *userSpaceTop - page;
+    }
+    *info = region;
+    info->BaseAddress = page;
+    info->RegionSize = rest;
     return sizeof(MEMORY_BASIC_INFORMATION);
 }
 
@@ -184,9 +219,8 @@ bool ScriptedPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t a
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
-    Process* p = live(h);
-    if (p == nullptr || (h.state().access & PROCESS_VM_READ) == 0 ||
-        (buffer == nullptr && size > 0)) {
+    Process* p = live(h, PROCESS_VM_READ);
+    if (p == nullptr || (buffer == nullptr && size > 0)) {
         return false;
     }
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -280,188 +314,6 @@ bool ScriptedPlatform::deliverHeapEntry(HEAPENTRY32* entry) {
 
 std::uint32_t ScriptedPlatform::GetCurrentProcessId() {
     return currentProcessId;
-}
-
-void ScriptedPlatform::GetSystemInfo(SYSTEM_INFO* info) {
-    info->dwNumberOfProcessors = processors;
-}
-
-bool ScriptedPlatform::GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
-    if (memoryExFails) {
-        return false;
-    }
-    *status = memoryEx;
-    return true;
-}
-
-void ScriptedPlatform::GlobalMemoryStatus(MEMORYSTATUS* status) {
-    *status = memory;
-}
-
-bool ScriptedPlatform::GetVersionExA(OSVERSIONINFOA* info) {
-    *info = version;
-    return true;
-}
-
-bool ScriptedPlatform::GetComputerNameA(char* buffer, std::uint32_t* size) {
-    if (computerNameFails || computerName.size() + 1 > *size) {
-        return false;
-    }
-    *size = copyTruncated(computerName, buffer, *size);
-    return true;
-}
-
-std::uint32_t ScriptedPlatform::timeGetTime() {
-    return tickMs;
-}
-
-void ScriptedPlatform::advance(std::uint32_t ms) {
-    tickMs += ms;
-    tsc += tscPerMs * ms;
-}
-
-void ScriptedPlatform::Sleep(std::uint32_t ms) {
-    sleptMs += ms;
-    advance(ms);
-}
-
-bool ScriptedPlatform::hasTimeStampCounter() {
-    return tscPresent;
-}
-
-std::uint64_t ScriptedPlatform::readTimeStampCounter() {
-    return tsc;
-}
-
-std::uint32_t ScriptedPlatform::GetACP() {
-    return codePage;
-}
-
-std::uint32_t ScriptedPlatform::GetSystemDefaultLCID() {
-    return locale;
-}
-
-LONG ScriptedPlatform::RegOpenKeyA(HKEY, const char* subKey, HKEY* result) {
-    const std::string prefix = std::string(subKey) + "\\";
-    const auto under = [&](const auto& values) {
-        return std::any_of(values.begin(), values.end(),
-                           [&](const auto& kv) { return kv.first.rfind(prefix, 0) == 0; });
-    };
-    if (!under(registryNumbers) && !under(registryTexts)) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    *result = nextKey_++;
-    openKeys_[*result] = subKey;
-    return ERROR_SUCCESS;
-}
-
-LONG ScriptedPlatform::RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
-                                        std::uint8_t* data, std::uint32_t* cb) {
-    auto open = openKeys_.find(key);
-    if (open == openKeys_.end()) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    const std::string name = open->second + "\\" + valueName;
-    if (auto n = registryNumbers.find(name); n != registryNumbers.end()) {
-        if (type != nullptr) {
-            *type = REG_DWORD;
-        }
-        if (*cb < 4) {
-            *cb = 4;
-            return ERROR_MORE_DATA;
-        }
-        std::memcpy(data, &n->second, 4);
-        *cb = 4;
-        return ERROR_SUCCESS;
-    }
-    if (auto t = registryTexts.find(name); t != registryTexts.end()) {
-        if (type != nullptr) {
-            *type = REG_SZ;
-        }
-        const auto need = static_cast<std::uint32_t>(t->second.size() + 1);
-        if (*cb < need) {
-            *cb = need;
-            return ERROR_MORE_DATA;
-        }
-        std::memcpy(data, t->second.c_str(), need);
-        *cb = need;
-        return ERROR_SUCCESS;
-    }
-    return ERROR_FILE_NOT_FOUND;
-}
-
-LONG ScriptedPlatform::RegCloseKey(HKEY key) {
-    return openKeys_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-}
-
-void ScriptedPlatform::setCounter(const std::string& path, std::vector<double> values) {
-    counterScripts_[path] = std::move(values);
-}
-
-PDH_STATUS ScriptedPlatform::PdhOpenQueryA(PDH_HQUERY* query) {
-    if (failOpenQuery) {
-        return PDH_INVALID_HANDLE;
-    }
-    queryOpen_ = true;
-    collections_ = 0;
-    *query = 1;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhAddCounterA(PDH_HQUERY query, const char* path,
-                                            PDH_HCOUNTER* counter) {
-    if (!queryOpen_ || query != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    if (counterScripts_.find(path) == counterScripts_.end()) {
-        return PDH_CSTATUS_NO_COUNTER;
-    }
-    *counter = nextCounter_++;
-    counters_[*counter] = path;
-    ++countersAdded_;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhCollectQueryData(PDH_HQUERY query) {
-    if (!queryOpen_ || query != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    if (failCollect) {
-        return PDH_NO_DATA;
-    }
-    ++collections_;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) {
-    auto it = counters_.find(counter);
-    if (it == counters_.end()) {
-        return PDH_INVALID_HANDLE;
-    }
-    const std::vector<double>& script = counterScripts_[it->second];
-    if (collections_ == 0 || script.empty()) {
-        return PDH_INVALID_DATA;
-    }
-    const auto index = std::min(static_cast<std::size_t>(collections_), script.size()) - 1;
-    *value = script[index];
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhRemoveCounter(PDH_HCOUNTER counter) {
-    if (counters_.erase(counter) != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    ++countersRemoved_;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhCloseQuery(PDH_HQUERY query) {
-    if (!queryOpen_ || query != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    queryOpen_ = false;
-    ++queriesClosed_;
-    return ERROR_SUCCESS;
 }
 
 }  // namespace tarnel

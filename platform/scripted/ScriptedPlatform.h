@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ class ScriptedPlatform : public Platform {
         std::uint64_t opens = 0;  // successful opens so far
         std::uint64_t identity = 0;
 
-        // Address space, for the inspector.
-        std::vector<MEMORY_BASIC_INFORMATION> regions;  // ascending; a query outside them fails
+        // Address space, for the inspector. A query answers the region that holds the address from
+        // the address's page on, cut at the top; outside the regions it fails.
+        std::vector<MEMORY_BASIC_INFORMATION> regions;  // ascending
         // Readable bytes by the address of their first; every other byte is unreadable.
         std::map<std::uint64_t, std::vector<std::uint8_t>> readable;
         std::vector<MODULEENTRY32> modules;
@@ -55,8 +57,11 @@ class ScriptedPlatform : public Platform {
     Process* findProcess(std::uint32_t pid);
     const std::vector<std::uint32_t>& terminated() const { return terminated_; }
     int openHandles() const { return openHandles_; }
+    // Address-space queries fail at and above it; none: user space runs to the end of 64 bits.
+    std::optional<std::uint64_t> userSpaceTop = 0x7ffffffff000;
 
-    // Counter paths the query accepts; collection n (from 1) reads values[n-1], the last repeats.
+    // Counter paths the query accepts. Like the rates they stand for, counters have values from the
+    // second collection on: collection n reads values[n-1], the last repeats.
     void setCounter(const std::string& path, std::vector<double> values);
     bool failOpenQuery = false;
     bool failCollect = false;
@@ -140,6 +145,10 @@ class ScriptedPlatform : public Platform {
   private:
     // The process a handle opened, or null when it has ended since.
     Process* live(const ProcessHandle& h);
+    // The same, and null too when the handle holds none of rights.
+    Process* live(const ProcessHandle& h, std::uint32_t rights);
+    // The executable's path for a module token, or null.
+    const std::string* modulePath(const ProcessHandle& h, HMODULE module);
     bool deliverHeapEntry(HEAPENTRY32* entry);
 
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;

@@ -179,6 +179,7 @@ TEST_F(InspectorTest, MapListsEveryRegionInWalkOrderWithModulesAndHeaps) {
 }
 
 TEST_F(InspectorTest, WalkThatReachesTheTopOfTheAddressSpaceHasNoClosingRow) {
+    platform_.userSpaceTop.reset();  // user space runs to the end of 64 bits
     platform_.findProcess(kPid)->regions = {
         test::region(0, 0x10000, MEM_FREE, 0, 0),
         test::region(0x10000, 0 - std::uint64_t{0x10000}, MEM_RESERVE, 0, MEM_PRIVATE),

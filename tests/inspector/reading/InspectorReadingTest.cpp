@@ -84,6 +84,7 @@ TEST_F(InspectorReading, RegionWalkEndsWhereAQueryFailsOrAtTheTop) {
     EXPECT_EQ(w.stopAddress, kHeap + 0x21000);
 
     // A last region that ends at the top of the address space: its end wraps to 0.
+    platform_.userSpaceTop.reset();  // user space runs to the end of 64 bits
     process_->regions.push_back(
         test::region(kHeap + 0x21000, 0 - (kHeap + 0x21000), MEM_FREE, 0, 0));
     w = walk();

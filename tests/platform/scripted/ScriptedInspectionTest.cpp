@@ -54,16 +54,24 @@ class ScriptedInspection : public ::testing::Test {
     ScriptedPlatform platform;
 };
 
-TEST_F(ScriptedInspection, QueriesAnswerTheRegionThatHoldsTheAddress) {
+TEST_F(ScriptedInspection, QueriesAnswerTheScriptedRegionsUpToTheTop) {
     const ProcessHandle h = platform.OpenProcess(PROCESS_QUERY_INFORMATION, kPid);
     MEMORY_BASIC_INFORMATION info;
     ASSERT_EQ(platform.VirtualQueryEx(h, 0x11fff, &info, sizeof info), sizeof info);
-    EXPECT_EQ(info.BaseAddress, 0x10000U);
+    EXPECT_EQ(info.BaseAddress, 0x11000U);
+    EXPECT_EQ(info.RegionSize, 0x1000U);
     EXPECT_EQ(info.State, static_cast<std::uint32_t>(MEM_COMMIT));
+    EXPECT_EQ(platform.VirtualQueryEx(h, 0x12000, &info, sizeof info), 0U);  // a hole in the script
+
+    // The last region is cut at the top, where queries fail; without a top it holds the last byte.
+    const std::uint64_t top = *platform.userSpaceTop;
+    ASSERT_EQ(platform.VirtualQueryEx(h, 0x20000, &info, sizeof info), sizeof info);
+    EXPECT_EQ(info.RegionSize, top - 0x20000);
+    EXPECT_EQ(platform.VirtualQueryEx(h, top, &info, sizeof info), 0U);
+    platform.userSpaceTop.reset();
     ASSERT_EQ(platform.VirtualQueryEx(h, ~std::uint64_t{0}, &info, sizeof info), sizeof info);
-    EXPECT_EQ(info.BaseAddress, 0x20000U);
-    EXPECT_EQ(platform.VirtualQueryEx(h, 0x12000, &info, sizeof info), 0U);
-    EXPECT_EQ(platform.VirtualQueryEx(h, 0x10000, &info, sizeof info - 1), 0U);
+    EXPECT_EQ(info.BaseAddress, ~std::uint64_t{0xfff});
+    EXPECT_EQ(info.RegionSize, 0x1000U);
     // A later process with the same identifier is not the handle's.
     platform.addProcess(kPid, "/bin/app");
     EXPECT_EQ(platform.VirtualQueryEx(h, 0x10000, &info, sizeof info), 0U);

@@ -1,0 +1,166 @@
+// The two platforms of the contract suite, each with one live process laid out alike: the test
+// child on Linux, and a scripted process set up to match it. Both map, at kArea, two read-write
+// pages whose byte i is kSeed + i, then one inaccessible page, with nothing around them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/scripted/ScriptedPlatform.h"
+#include "tests/helpers/TestChild.h"
+
+namespace tarnel::test {
+
+inline constexpr std::uint64_t kPage = 0x1000;
+inline constexpr std::uint64_t kTop = 0x7ffffffff000;   // top of user space, 4-level paging
+inline constexpr std::uint64_t kArea = 0x100000000000;  // far from anything the kernel places
+inline constexpr std::uint8_t kSeed = 7;
+
+inline std::string processorTimePath(const std::string& computer) {
+    return "\\\\" + computer + "\\Processor(_Total)\\% Processor Time";
+}
+
+class LinuxWorld {
+  public:
+    static constexpr const char* kName = "Linux";
+
+    void start() {
+        auto started = TestChild::start();
+        ASSERT_TRUE(started);
+        child.emplace(std::move(*started));
+        pid = static_cast<std::uint32_t>(child->pid());
+        ASSERT_EQ(child->ask("pid"), std::to_string(pid));
+        ASSERT_EQ(child->ask("map " + hex(kArea) + " 8192 rw " + std::to_string(kSeed)), "ok");
+        ASSERT_EQ(child->ask("map " + hex(kArea + 2 * kPage) + " 4096 none 0"), "ok");
+        exePath = std::filesystem::canonical(TARNEL_TEST_CHILD_PATH).string();
+        char host[HOST_NAME_MAX + 1] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        computerName = host;
+    }
+    // The process ends and its parent has seen it go.
+    void end() { child->reap(); }
+    // Whether the process ends, killed, without our help (waiting long enough for a loaded
+    // machine).
+    bool endsKilled() {
+        for (int waited = 0; waited < 1000; ++waited) {
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) {
+                return false;
+            }
+            if (info.si_pid != 0) {
+                return info.si_code == CLD_KILLED;
+            }
+            const timespec pause{0, 10000000};
+            nanosleep(&pause, nullptr);
+        }
+        return false;
+    }
+
+    LinuxPlatform platform;
+    std::uint32_t pid = 0;
+    std::string exePath;
+    std::string computerName;
+
+  private:
+    static std::string hex(std::uint64_t value) {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+        return text;
+    }
+
+    std::optional<TestChild> child;
+};
+
+class ScriptedWorld {
+  public:
+    static constexpr const char* kName = "Scripted";
+    static constexpr std::uint64_t kImage = 0x400000;
+    static constexpr std::uint64_t kHeap = 0x600000;
+
+    void start() {
+        platform.addProcess(1, "/sbin/init");
+        ScriptedPlatform::Process& p = platform.addProcess(pid, exePath);
+        p.kernelTime = 200000;
+        p.userTime = 500000;
+        p.io.ReadTransferCount = 4096;
+        p.memory.WorkingSetSize = 3 << 20;
+        p.memory.PeakWorkingSetSize = 4 << 20;
+        p.memory.PagefileUsage = 2 << 20;
+        p.memory.PeakPagefileUsage = 2 << 20;
+        // The whole of user space, as the Linux platform tiles it: each piece runs from the end
+        // of the one before to its own end.
+        const Piece pieces[] = {
+            {kImage, MEM_FREE, 0, 0},
+            {kImage + kPage, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE},
+            {kHeap, MEM_FREE, 0, 0},
+            {kHeap + 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
+            {kArea, MEM_FREE, 0, 0},
+            {kArea + 2 * kPage, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
+            {kArea + 3 * kPage, MEM_RESERVE, 0, MEM_PRIVATE},
+            {kTop, MEM_FREE, 0, 0},
+        };
+        std::uint64_t start = 0;
+        for (const Piece& piece : pieces) {
+            MEMORY_BASIC_INFORMATION& r = p.regions.emplace_back();
+            r.BaseAddress = start;
+            r.AllocationBase = piece.state == MEM_FREE ? 0 : start;
+            r.AllocationProtect = piece.protect;
+            r.RegionSize = piece.end - start;
+            r.State = piece.state;
+            r.Protect = piece.protect;
+            r.Type = piece.type;
+            start = piece.end;
+        }
+        std::vector<std::uint8_t>& bytes = p.readable[kArea];
+        for (std::uint64_t i = 0; i < 2 * kPage; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(kSeed + i));
+        }
+        MODULEENTRY32 exe;
+        exe.modBaseAddr = kImage;
+        exe.modBaseSize = kPage;
+        std::snprintf(exe.szModule, sizeof exe.szModule, "%s", "tarnel_test_child");
+        std::snprintf(exe.szExePath, sizeof exe.szExePath, "%s", exePath.c_str());
+        p.modules = {exe};
+        p.heaps = {{kHeap,
+                    {entry(kHeap + 0x10, 0x20, LF32_FIXED), entry(kHeap + 0x30, 0x40, LF32_FREE),
+                     entry(kHeap + 0x70, 0x100, LF32_FIXED)}}};
+        platform.registryTexts["MIME\\Database\\Codepage\\65001\\FixedWidthFont"] = "Monospace";
+        platform.setCounter(processorTimePath(computerName), {12.5});
+    }
+    void end() { platform.removeProcess(pid); }
+    bool endsKilled() { return platform.findProcess(pid) == nullptr; }
+
+    ScriptedPlatform platform;
+    std::uint32_t pid = 4242;
+    std::string exePath = "/opt/contract/tarnel_test_child";
+    std::string computerName = platform.computerName;
+
+  private:
+    struct Piece {
+        std::uint64_t end;
+        std::uint32_t state;
+        std::uint32_t protect;
+        std::uint32_t type;
+    };
+
+    static HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags) {
+        HEAPENTRY32 e;
+        e.dwAddress = address;
+        e.dwBlockSize = size;
+        e.dwFlags = flags;
+        return e;
+    }
+};
+
+}  // namespace tarnel::test
