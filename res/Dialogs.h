@@ -4,6 +4,7 @@
 
 #include "res/Resource.h"
 #include "res/Templates.h"
+#include "res/Version.h"
 
 namespace tarnel::res {
 
@@ -19,7 +20,7 @@ inline constexpr std::uint32_t kBuddyUpDown = style::kAutoBuddy | style::kSetBud
 
 inline constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, detail::K::Icon, "", 10, 10, 21, 20, 0, IDR_MAINFRAME},
-    {IDC_STATIC, detail::K::Text, "Tarnel Version 1.07", 40, 10, 180, 10},
+    {IDC_STATIC, detail::K::Text, kAboutVersionText, 40, 10, 180, 10},
     {IDC_STATIC, detail::K::Text, "A process and machine-load monitor for Linux", 40, 24, 180, 10},
     {IDOK, detail::K::DefPushButton, "OK", 173, 40, 50, 14, style::kGroup | style::kTabStop},
 };

@@ -7,7 +7,7 @@
 #include "controls/ActivityLamps.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonLamp.h"
-#include "engine/system/MemoryStatus.h"
+#include "engine/system/MachineFigures.h"
 #include "res/Resource.h"
 
 namespace tarnel {
@@ -18,7 +18,7 @@ void CTarnelDlg::OnMachineRefresh() {
         HideToTray();
     }
 
-    counters_.collectCounters(snapshot_);
+    const MemoryFigures memory = refreshMachineFigures(platform_, counters_, snapshot_);
 
     if (ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue()) {
         cpuGauge_->ShowValues(snapshot_.cpuTime, privilegedShare(snapshot_));
@@ -30,9 +30,6 @@ void CTarnelDlg::OnMachineRefresh() {
         machineTexts(snapshot_, clock_.refreshClock(snapshot_.counterClockGhz, generation_));
     SetControlText(res::IDC_CPU_CLOCK, texts.clock.view());
 
-    const MemoryFigures memory = readMemoryStatus(platform_);
-    snapshot_.physMemUsedMb = memory.physMemUsedMb;
-    snapshot_.pageFileUsedMb = memory.pageFileUsedMb;
     pageFileGauge_->m_dMax = memory.pageFileTotalMb;
     pageFileGauge_->ShowValue(snapshot_.pageFileUsedMb);
     physMemGauge_->ShowValue(snapshot_.physMemUsedMb);

@@ -1,3 +1,57 @@
-#include "app/main/CTarnelApp.h"
+// The program's entry: the command line is read before the toolkit starts, so that the help,
+// the version and the record run where there is no display.
+#include <gtk/gtk.h>
 
-wxIMPLEMENT_APP(tarnel::CTarnelApp);
+#include <cstdio>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/main/CTarnelApp.h"
+#include "record/CommandLine.h"
+#include "record/RecordProgram.h"
+#include "res/Version.h"
+#include "ui/Toolkit.h"
+
+wxIMPLEMENT_APP_NO_MAIN(tarnel::CTarnelApp);
+
+namespace {
+
+int runWindow(int argc, char** argv) {
+    tarnel::ui::PreferX11Backend();
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fputs(
+            "tarnel: the window needs a display (none could be opened); "
+            "`tarnel record` works without one\n",
+            stderr);
+        return 1;
+    }
+    return wxEntry(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const auto parsed = tarnel::record::parseCommandLine(args);
+    if (const auto* error = std::get_if<tarnel::record::CommandLineError>(&parsed)) {
+        std::fprintf(stderr, "tarnel: %s\n%.*s", error->message.c_str(),
+                     static_cast<int>(tarnel::record::kUsage.size()),
+                     tarnel::record::kUsage.data());
+        return 2;
+    }
+    const auto& line = std::get<tarnel::record::CommandLine>(parsed);
+    switch (line.command) {
+        case tarnel::record::Command::Help:
+            std::fwrite(tarnel::record::kHelp.data(), 1, tarnel::record::kHelp.size(), stdout);
+            return 0;
+        case tarnel::record::Command::Version:
+            std::printf("%s\n", tarnel::kVersionLine);
+            return 0;
+        case tarnel::record::Command::Record:
+            return tarnel::record::runRecordProgram(line);
+        case tarnel::record::Command::Window:
+            break;
+    }
+    return runWindow(argc, argv);
+}

@@ -1,7 +1,6 @@
 #include "engine/watchlog/WatchLogFile.h"
 
 #include "engine/watchlog/WatchLogFormat.h"
-#include "platform/ShownText.h"
 
 namespace tarnel {
 
@@ -22,10 +21,7 @@ void writeRecords(OutputFile& file, std::span<const SampleRecord> records, std::
 FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
                               const LogRing& ring) {
     OutputFile file(path);
-    file.append(kLogProcessLabel);
-    file.append(shownText(modulePath));
-    file.append(kLogLineEnd);
-    file.append(kLogTitleLines);
+    file.append(logHead(modulePath));
 
     std::int32_t row = 1;
     const auto position = static_cast<std::size_t>(ring.position);

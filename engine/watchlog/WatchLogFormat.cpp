@@ -8,6 +8,7 @@
 
 #include "engine/watch/FormatThousands.h"
 #include "engine/watch/Truncate.h"
+#include "platform/ShownText.h"
 
 namespace tarnel {
 
@@ -103,6 +104,14 @@ void dateTime(LineText& line, std::int64_t seconds) {
 }
 
 }  // namespace
+
+std::string logHead(std::string_view modulePath) {
+    std::string head(kLogProcessLabel);
+    head += shownText(modulePath);
+    head += kLogLineEnd;
+    head += kLogTitleLines;
+    return head;
+}
 
 std::size_t formatLogLine(const SampleRecord& r, std::int32_t row, char* out) {
     constexpr double kBytesPerMb = 1048576.0;

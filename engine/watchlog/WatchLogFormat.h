@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/watch/SampleRecord.h"
@@ -23,6 +24,9 @@ inline constexpr std::string_view kLogTitleLines =
     "\tPerf.CPU[%]\tPerf.CPU@Kernel[%]\tPerf.Disk Read [MB/s]\tPerf.Disk Wrire [MB/s]"
     "\tPerf.Disk Active [%]\tPerf.Physical Memory [MB]\tPerf.Page File [MB]"
     "\tPerf.PagesInput\tPerf.PagesOutput\r\n";
+
+// Lines 1 to 3: the process line with the module's path as shown, the empty line and the titles.
+std::string logHead(std::string_view modulePath);
 
 // Room enough for the longest data line, line end included: the fixed-point cells of the
 // largest doubles take about 315 characters each.

@@ -116,9 +116,35 @@ void OutputFile::flush() {
             left -= static_cast<std::size_t>(written);
         } else if (written == 0 || errno != EINTR) {
             fail(FileWriteFailure::Write, written == 0 ? EIO : errno);
+            // Nothing is left of a cut-off line; if even this fails, the failure stands.
+            [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(flushed_));
+            used_ = 0;
+            return;
         }
     }
+    flushed_ += used_;
     used_ = 0;
+}
+
+bool OutputFile::flushNow() {
+    if (failure_ == FileWriteFailure::None) {
+        flush();
+    }
+    return failure_ == FileWriteFailure::None;
+}
+
+bool OutputFile::putInPlace() {
+    if (!flushNow()) {
+        return false;
+    }
+    if (!temporary_.empty()) {
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            fail(FileWriteFailure::Replace, errno);
+            return false;
+        }
+        temporary_.clear();
+    }
+    return true;
 }
 
 FileWriteResult OutputFile::finish() {

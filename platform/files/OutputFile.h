@@ -4,6 +4,7 @@
 // leaves the old file as it was and no fragment behind; a link keeps naming the file it named.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ class OutputFile {
     char* reserve(std::size_t n);
     void commit(std::size_t n) { used_ += n; }
 
+    // For a file written as it goes: writes what is buffered now. False once something failed;
+    // a write that fails part-way is taken back, so the file ends with the last whole flush.
+    bool flushNow();
+    // Puts the file in its place before it is finished, so that what follows goes straight into
+    // the file the path names; false, with the path untouched, when that fails.
+    bool putInPlace();
+
     // Writes what is buffered, closes and puts the file in place. Success only when every byte
     // reached the file and it closed cleanly; on failure the old file is untouched. A file never
     // finished is removed.
@@ -48,6 +56,7 @@ class OutputFile {
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;  // bytes that reached the file
     FileWriteFailure failure_ = FileWriteFailure::None;
     int error_ = 0;
 };

@@ -52,6 +52,14 @@ std::optional<TestChild> TestChild::startCopy(const std::string& path) {
     return failed ? std::nullopt : launch(std::nullopt, path.c_str());
 }
 
+std::optional<TestChild> TestChild::startAgain(const std::string& path) {
+    return launch(std::nullopt, path.c_str());
+}
+
+const char* TestChild::programPath() {
+    return TARNEL_TEST_CHILD_PATH;
+}
+
 std::optional<TestChild> TestChild::launch(std::optional<pid_t> wantedPid, const char* program) {
     // A child that died must make ask() fail, not end the test run.
     signal(SIGPIPE, SIG_IGN);

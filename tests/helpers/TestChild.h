@@ -18,6 +18,10 @@ class TestChild {
     // Starts a copy of the child program made at `path` (its folder must exist), so that the
     // process's executable bears that name; nullopt when it cannot be copied or started.
     static std::optional<TestChild> startCopy(const std::string& path);
+    // Starts the copy that startCopy made at path once more.
+    static std::optional<TestChild> startAgain(const std::string& path);
+    // The child program's own path, for a test that names it.
+    static const char* programPath();
 
     TestChild(TestChild&& other) noexcept;
     TestChild& operator=(TestChild&&) = delete;

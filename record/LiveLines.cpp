@@ -1,0 +1,55 @@
+#include "record/LiveLines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/watch/FormatThousands.h"
+
+namespace tarnel::record {
+
+namespace {
+
+// One format for the title and the lines, so that they cannot drift apart: the sample number,
+// the time, the three percentages, four memory figures and two byte counts.
+#define TARNEL_LIVE_COLUMNS(num, pct, text)                                                      \
+    "%7" num "  %8s  %5" pct " %5" pct " %5" pct " %15" text " %15" text " %15" text " %15" text \
+    " %17" text " %17" text "\n"
+
+constexpr const char* kLineFormat = TARNEL_LIVE_COLUMNS("lld", "d", "s");
+constexpr const char* kTitleFormat = TARNEL_LIVE_COLUMNS("s", "s", "s");
+
+#undef TARNEL_LIVE_COLUMNS
+
+struct Grouped {
+    char text[32];
+    explicit Grouped(std::int64_t v) { text[formatThousands(v, text)] = '\0'; }
+};
+
+}  // namespace
+
+std::string_view liveTitle() {
+    static char title[kLiveLineMax];
+    static const int length = std::snprintf(
+        title, sizeof title, kTitleFormat, "No.", "Time", "CPU%", "Kern%", "User%", "Memory Usage",
+        "Memory Peak", "Private Usage", "Private Peak", "IO Delta Read", "IO Delta Write");
+    return {title, static_cast<std::size_t>(length)};
+}
+
+std::size_t formatLiveLine(const SampleRecord& r, std::int64_t row, char* out) {
+    const auto t = static_cast<std::time_t>(r.time);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) {
+        local = std::tm{};
+    }
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    const int n = std::snprintf(out, kLiveLineMax, kLineFormat, static_cast<long long>(row), time,
+                                r.cpuKernel + r.cpuUser, r.cpuKernel, r.cpuUser,
+                                Grouped(r.memUsage).text, Grouped(r.memPeak).text,
+                                Grouped(r.pageFileUsage).text, Grouped(r.pageFilePeak).text,
+                                Grouped(r.ioDeltaRead).text, Grouped(r.ioDeltaWrite).text);
+    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), kLiveLineMax - 1);
+}
+
+}  // namespace tarnel::record

@@ -1,0 +1,121 @@
+#include "record/Recorder.h"
+
+#include <algorithm>
+
+#include "engine/system/MachineFigures.h"
+#include "engine/system/OsGeneration.h"
+#include "engine/system/ProcessorCount.h"
+#include "engine/watchlog/WatchLogFormat.h"
+#include "record/LiveLines.h"
+
+namespace tarnel::record {
+
+namespace {
+
+constexpr std::int64_t kMachineRefreshMs = 1000;
+
+}  // namespace
+
+Recorder::Recorder(Platform& platform, RecordClock& clock, const RecordOptions& options,
+                   LineSink* log, LineSink* live)
+    : platform_(platform),
+      clock_(clock),
+      options_(options),
+      log_(log),
+      live_(live),
+      counters_(platform),
+      watch_(platform, *this, history_) {}
+
+RecordOutcome Recorder::run() {
+    counters_.openCounterSet(readOsGeneration(platform_));
+    processorCount_ = readProcessorCount(platform_);
+    watch_.setMode(options_.file ? WatchMode::File : WatchMode::Process);
+
+    const std::int64_t startMs = clock_.nowMs();
+    const std::optional<std::int64_t> endMs =
+        options_.forMs ? std::optional(startMs + *options_.forMs) : std::nullopt;
+    // As in the window, the first refresh comes a second after the start.
+    std::int64_t refreshDueMs = startMs + kMachineRefreshMs;
+    watch_.start();
+
+    for (;;) {
+        std::int64_t next = refreshDueMs;
+        if (tickDueMs_) {
+            next = std::min(next, *tickDueMs_);
+        }
+        if (endMs) {
+            next = std::min(next, *endMs);
+        }
+        if (!clock_.waitUntil(next)) {
+            return {RecordEnd::Interrupted, samples_, {}};
+        }
+        const std::int64_t now = clock_.nowMs();
+        if (endMs && now >= *endMs) {
+            return {RecordEnd::Done, samples_, {}};
+        }
+        if (now >= refreshDueMs) {
+            refreshMachine();
+            refreshDueMs = std::max(refreshDueMs + kMachineRefreshMs, now + 1);
+        }
+        if (tickDueMs_ && now >= *tickDueMs_) {
+            // A periodic timer: the next tick keeps the rhythm unless it fell behind.
+            tickDueMs_ = std::max(*tickDueMs_ + tickPeriodMs_, now + 1);
+            watch_.tick();
+            if (outputFailure_) {
+                return {RecordEnd::OutputFailed, samples_, *outputFailure_};
+            }
+            if (options_.count && samples_ >= *options_.count) {
+                return {RecordEnd::Done, samples_, {}};
+            }
+            if (!watch_.state().running) {
+                return {RecordEnd::TargetEnded, samples_, {}};
+            }
+        }
+    }
+}
+
+void Recorder::refreshMachine() {
+    refreshMachineFigures(platform_, counters_, snapshot_);
+}
+
+void Recorder::startTimer(std::uint32_t periodMs) {
+    tickPeriodMs_ = periodMs;
+    tickDueMs_ = clock_.nowMs() + periodMs;
+}
+
+void Recorder::stopTimer() {
+    tickDueMs_.reset();
+}
+
+std::string Recorder::filePathText() {
+    return options_.file.value_or("");
+}
+
+void Recorder::graphAddPoint(std::int32_t newest, bool) {
+    emit(history_.records()[static_cast<std::size_t>(newest)]);
+}
+
+void Recorder::emit(const SampleRecord& record) {
+    const std::int64_t row = ++samples_;
+    if (log_ != nullptr && !outputFailure_) {
+        char line[kLogLineMax];
+        // Rows are numbered over the whole run; the log's own counter is 32 bits wide, which at
+        // the shortest cycle lasts more than six years.
+        const std::size_t n = formatLogLine(record, static_cast<std::int32_t>(row), line);
+        if (!log_->write({line, n})) {
+            outputFailure_ = log_->failure();
+        }
+    }
+    if (live_ != nullptr && !outputFailure_) {
+        if (titleBefore(row) && !live_->write(liveTitle())) {
+            outputFailure_ = live_->failure();
+            return;
+        }
+        char line[kLiveLineMax];
+        if (!live_->write({line, formatLiveLine(record, row, line)})) {
+            outputFailure_ = live_->failure();
+        }
+    }
+}
+
+}  // namespace tarnel::record

@@ -1,0 +1,81 @@
+// The headless owner of a watch: it answers the watch with the command line's target and cycle
+// and with the machine figures of its own once-a-second refresh, runs the watch's timer and the
+// refresh on one clock, and turns every record the watch takes into a log row and a live line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/system/PerfCounterSet.h"
+#include "engine/system/PerfSnapshot.h"
+#include "engine/watch/SampleHistory.h"
+#include "engine/watch/Watch.h"
+#include "engine/watch/WatchView.h"
+#include "platform/Platform.h"
+#include "record/CommandLine.h"
+#include "record/LineSink.h"
+#include "record/RecordClock.h"
+
+namespace tarnel::record {
+
+enum class RecordEnd {
+    Done,          // the count or the duration was reached
+    Interrupted,   // a stop signal
+    TargetEnded,   // the process of a --pid record ended
+    OutputFailed,  // a write to the log or to standard output failed
+};
+
+struct RecordOutcome {
+    RecordEnd end = RecordEnd::Done;
+    std::int64_t samples = 0;
+    std::string message;  // for OutputFailed: what failed and why
+};
+
+class Recorder final : private WatchView {
+  public:
+    // log and live may be null (no --out, --quiet). The log's first lines are the caller's.
+    Recorder(Platform& platform, RecordClock& clock, const RecordOptions& options, LineSink* log,
+             LineSink* live);
+
+    RecordOutcome run();
+
+  private:
+    void refreshMachine();
+    void emit(const SampleRecord& record);
+
+    // What the watch asks of its owner; the window's controls and graph have no counterpart.
+    void showText(WatchField, std::string_view) override {}
+    void enableField(WatchField, bool) override {}
+    void startTimer(std::uint32_t periodMs) override;
+    void stopTimer() override;
+    void messageBox(std::string_view) override {}  // the command line leaves no case for one
+    void graphClear() override {}
+    void graphSetRange(double) override {}
+    void graphRedraw(std::int32_t, bool) override {}
+    void graphAddPoint(std::int32_t newest, bool wrapped) override;
+    std::string filePathText() override;
+    std::optional<std::int32_t> selectedRowPid() override { return options_.pid; }
+    std::int32_t cyclePosition() override { return options_.cycleMs; }
+    GraphQuantity graphQuantity() override { return GraphQuantity::Cpu; }
+    const PerfSnapshot& latestMachine() override { return snapshot_; }
+    std::uint32_t processorCount() override { return processorCount_; }
+    std::int64_t calendarTime() override { return clock_.calendarTime(); }
+
+    Platform& platform_;
+    RecordClock& clock_;
+    RecordOptions options_;
+    LineSink* log_;
+    LineSink* live_;
+    PerfCounterSet counters_;
+    PerfSnapshot snapshot_;
+    std::uint32_t processorCount_ = 1;
+    SampleHistory history_;
+    Watch watch_;
+    std::optional<std::int64_t> tickDueMs_;
+    std::int64_t tickPeriodMs_ = 0;
+    std::int64_t samples_ = 0;
+    std::optional<std::string> outputFailure_;
+};
+
+}  // namespace tarnel::record

@@ -1,0 +1,165 @@
+// The record against the scripted platform and a scripted clock: what it writes, when it takes
+// the machine figures, and how each way of ending ends it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "engine/watch/FormatThousands.h"
+#include "record/LiveLines.h"
+#include "record/Recorder.h"
+#include "tests/record/ScriptedRecordClock.h"
+
+namespace tarnel::record {
+namespace {
+
+constexpr const char* kProgram = "/opt/app/bin/server";
+constexpr const char* kDiskRead = "\\\\SCRIPTED\\PhysicalDisk(_Total)\\Disk Read Bytes/sec";
+
+std::vector<std::vector<std::string>> rows(const std::string& log) {
+    std::vector<std::vector<std::string>> result;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_TRUE(line.ends_with('\r')) << line;
+        line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream cellsIn(line);
+        for (std::string cell; std::getline(cellsIn, cell, '\t');) {
+            cells.push_back(cell);
+        }
+        result.push_back(cells);
+    }
+    return result;
+}
+
+class RecorderTest : public ::testing::Test {
+  protected:
+    RecorderTest() { platform.setCounter(kDiskRead, {-1, 1572864}); }
+
+    // A process whose user time grows by 10 ms and whose reads by 1000 bytes at each reading.
+    ScriptedPlatform::Process& busy(std::uint32_t pid) {
+        ScriptedPlatform::Process& p = platform.addProcess(pid, kProgram);
+        p.onOpen = [](ScriptedPlatform::Process& q) {
+            q.userTime += 25000;  // a quarter of an open's share of 10 ms
+            q.io.ReadTransferCount += 250;
+        };
+        return p;
+    }
+
+    RecordOutcome run(RecordOptions options) {
+        Recorder recorder(platform, clock, options, &log, &live);
+        return recorder.run();
+    }
+
+    ScriptedPlatform platform;
+    ScriptedRecordClock clock{platform};
+    KeptLines log;
+    KeptLines live;
+};
+
+TEST_F(RecorderTest, CountsSamplesAfterTheBaselineAndTakesMachineFiguresOnceASecond) {
+    busy(300);
+    RecordOptions options;
+    options.pid = 300;
+    options.cycleMs = 100;
+    options.count = 25;
+
+    const RecordOutcome outcome = run(options);
+    EXPECT_EQ(outcome.end, RecordEnd::Done);
+    EXPECT_EQ(outcome.samples, 25);
+    const auto lines = rows(log.text);
+    ASSERT_EQ(lines.size(), 25U);
+    // The baseline at 100 ms, sample n at (n + 1) × 100 ms; the first refresh at 1000 ms.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i][0], std::to_string(i + 1));
+        EXPECT_EQ(lines[i][24], i + 2 < 10 ? "0.000" : "1.500") << "row " << i + 1;
+        EXPECT_EQ(lines[i][19], formatThousands(static_cast<std::int64_t>(i + 1) * 1000))
+            << "row " << i + 1;  // IO Delta Read
+    }
+    EXPECT_EQ(clock.now, 2600);
+
+    // Titles before lines 1 and 21 only.
+    std::istringstream liveIn(live.text);
+    std::vector<std::string> liveLines;
+    for (std::string l; std::getline(liveIn, l);) {
+        liveLines.push_back(l + "\n");
+    }
+    ASSERT_EQ(liveLines.size(), 27U);
+    EXPECT_EQ(liveLines[0], liveTitle());
+    EXPECT_EQ(liveLines[21], liveTitle());
+    EXPECT_TRUE(liveLines[22].starts_with("     21  "));
+}
+
+TEST_F(RecorderTest, EndsWithItsDurationWithTheProcessOrWithAStopSignal) {
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> forMs;
+        std::optional<std::int64_t> stopAt;
+        int opensBeforeExit;
+        RecordEnd end;
+        std::int64_t samples;
+    } cases[] = {
+        // Ticks at 1000, 2000, ...: the baseline, then one sample per second.
+        {"duration", 3500, std::nullopt, -1, RecordEnd::Done, 2},
+        {"signal", std::nullopt, 4500, -1, RecordEnd::Interrupted, 3},
+        // Four opens per reading: the baseline and two samples, then gone.
+        {"process", std::nullopt, std::nullopt, 12, RecordEnd::TargetEnded, 2},
+    };
+    for (const auto& c : cases) {
+        ScriptedPlatform fresh;
+        ScriptedRecordClock freshClock(fresh);
+        freshClock.stopAt = c.stopAt;
+        fresh.addProcess(300, kProgram).opensBeforeExit = c.opensBeforeExit;
+        KeptLines kept;
+        RecordOptions options;
+        options.pid = 300;
+        options.forMs = c.forMs;
+        const RecordOutcome outcome = Recorder(fresh, freshClock, options, &kept, nullptr).run();
+        EXPECT_EQ(outcome.end, c.end) << c.name;
+        EXPECT_EQ(outcome.samples, c.samples) << c.name;
+        EXPECT_EQ(rows(kept.text).size(), static_cast<std::size_t>(c.samples)) << c.name;
+    }
+}
+
+TEST_F(RecorderTest, AFileTargetIsFollowedAcrossARestartAsOneSeries) {
+    RecordOptions options;
+    options.file = kProgram;
+    options.cycleMs = 100;
+    options.forMs = 3000;
+    clock.onTime = [&](std::int64_t now) {
+        if (now == 500) {
+            busy(300);
+        } else if (now == 1100) {
+            platform.removeProcess(300);
+        } else if (now == 2000) {
+            busy(301);
+        }
+    };
+
+    const RecordOutcome outcome = run(options);
+    EXPECT_EQ(outcome.end, RecordEnd::Done);
+    const auto lines = rows(log.text);
+    // Found at 500 with its baseline, 5 samples; gone at 1100; the new one found at 2000, 9
+    // samples until 3000.
+    ASSERT_EQ(lines.size(), 5U + 9U);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i][0], std::to_string(i + 1));
+    }
+    EXPECT_EQ(lines[4][19], "5,000");  // IO Delta Read of the first process's last sample
+    EXPECT_EQ(lines[5][19], "1,000");  // the new process starts from its own baseline
+}
+
+TEST_F(RecorderTest, AFailedWriteEndsTheRecordAndNamesTheFailure) {
+    busy(300);
+    log.failAfter = 3;
+    RecordOptions options;
+    options.pid = 300;
+    const RecordOutcome outcome = run(options);
+    EXPECT_EQ(outcome.end, RecordEnd::OutputFailed);
+    EXPECT_EQ(outcome.message, log.failure());
+    EXPECT_EQ(rows(log.text).size(), 3U);
+}
+
+}  // namespace
+}  // namespace tarnel::record
