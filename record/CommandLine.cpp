@@ -64,7 +64,10 @@ CommandLineError error(std::string text) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string text(1, '"');
+    text.append(s);
+    text.push_back('"');
+    return text;
 }
 
 // Decimal digits with an optional leading minus; out of range saturates, so that a huge cycle

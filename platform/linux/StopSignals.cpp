@@ -68,8 +68,8 @@ bool StopSignals::waitUntil(std::int64_t deadlineMs) {
             if (::read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
                 stopped_ = true;
             }
-        } else if (ready == 0 && left <= 0) {
-            return true;
+        } else if (ready == 0) {
+            return true;  // the whole timeout has passed: the deadline is reached
         } else if (ready < 0 && errno != EINTR) {
             ::nanosleep(&timeout, nullptr);  // cannot poll: sleep rather than spin
         }

@@ -1,0 +1,209 @@
+// The headless record: its processor time per sample against pidstat watching the same process
+// side by side, and its resident memory over a long streamed record.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchBudget.h"
+#include "platform/files/OutputFile.h"
+#include "platform/scripted/ScriptedPlatform.h"
+#include "record/Recorder.h"
+#include "tests/record/ScriptedRecordClock.h"
+
+extern char** environ;
+
+namespace tarnel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarnelbenchXXXXXX");
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+double residentMiB() {
+    std::ifstream in("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// The log as the program streams it, noting the resident memory after row 1000 and the last.
+class MeasuredLog final : public record::LineSink {
+  public:
+    MeasuredLog(OutputFile& file, std::int64_t rows) : file_(file), rows_(rows) {}
+
+    double afterThousand = 0;
+    double afterLast = 0;
+
+    bool write(std::string_view text) override {
+        file_.append(text);
+        if (!file_.flushNow()) {
+            return false;
+        }
+        if (++written_ == 1000) {
+            afterThousand = residentMiB();
+        } else if (written_ == rows_) {
+            afterLast = residentMiB();
+        }
+        return true;
+    }
+    std::string failure() const override { return "the log could not be written"; }
+
+  private:
+    OutputFile& file_;
+    std::int64_t rows_;
+    std::int64_t written_ = 0;
+};
+
+void BM_StreamedRecordMemory(benchmark::State& state) {
+    constexpr std::int64_t kSamples = 100000;
+    for (auto _ : state) {
+        ScratchFolder folder;
+        ScriptedPlatform platform;
+        ScriptedPlatform::Process& target = platform.addProcess(4242, "/usr/sbin/server");
+        target.memory.WorkingSetSize = 50'000'000;
+        target.onOpen = [](ScriptedPlatform::Process& p) {
+            p.userTime += 20000;
+            p.io.ReadTransferCount += 4096;
+            p.memory.WorkingSetSize += 4096;
+        };
+        record::ScriptedRecordClock clock(platform);
+        OutputFile file(folder.file("long.log"));
+        MeasuredLog log(file, kSamples);
+        record::RecordOptions options;
+        options.pid = 4242;
+        options.cycleMs = 100;
+        options.count = kSamples;
+        const record::RecordOutcome outcome =
+            record::Recorder(platform, clock, options, &log, nullptr).run();
+        if (outcome.samples != kSamples || !file.finish().ok()) {
+            state.SkipWithError("the record did not stream every sample");
+            return;
+        }
+        state.counters["growthMiB"] = log.afterLast - log.afterThousand;
+    }
+}
+BENCHMARK(BM_StreamedRecordMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A started program, killed and reaped at the end.
+class Started {
+  public:
+    Started(std::vector<std::string> args, bool quiet) {
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (quiet) {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Nanoseconds the process has run on a processor, from the scheduler's own account.
+    double cpuNs() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+        double ns = 0;
+        in >> ns;
+        return ns;
+    }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+std::int64_t linesIn(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+// Both watch the same idle process at once for the same stretch, after both have started; each
+// one's processor time over that stretch is divided by the samples it took in it.
+void BM_RecordAgainstPidstat(benchmark::State& state) {
+    for (auto _ : state) {
+        ScratchFolder folder;
+        const std::string log = folder.file("watch.log");
+        Started target({"/bin/sleep", "600"}, true);
+        const std::string pid = std::to_string(target.pid());
+        Started tarnel({TARNEL_PROGRAM_PATH, "record", "--quiet", "--cycle", "100", "--pid", pid,
+                        "--out", log},
+                       true);
+        Started pidstat({PIDSTAT_PATH, "-h", "-r", "-u", "-d", "-p", pid, "1"}, true);
+        if (target.pid() == 0 || tarnel.pid() == 0 || pidstat.pid() == 0) {
+            state.SkipWithError("a program could not be started");
+            return;
+        }
+        std::this_thread::sleep_for(2s);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double tarnel0 = tarnel.cpuNs();
+        const double pidstat0 = pidstat.cpuNs();
+        const std::int64_t rows0 = linesIn(log);
+        std::this_thread::sleep_for(8s);
+        const double tarnel1 = tarnel.cpuNs();
+        const double pidstat1 = pidstat.cpuNs();
+        const std::int64_t rows1 = linesIn(log);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (rows1 <= rows0 || rows0 < 3) {
+            state.SkipWithError("the record took no samples");
+            return;
+        }
+        const double tarnelPerSample = (tarnel1 - tarnel0) / static_cast<double>(rows1 - rows0);
+        const double pidstatPerSample = (pidstat1 - pidstat0) / seconds;  // one sample a second
+        state.counters["tarnelUs"] = tarnelPerSample / 1000;
+        state.counters["pidstatUs"] = pidstatPerSample / 1000;
+        state.counters["ratio"] = tarnelPerSample / pidstatPerSample;
+    }
+}
+BENCHMARK(BM_RecordAgainstPidstat)->Unit(benchmark::kSecond)->Iterations(1);
+
+const bool registered =
+    bench::registerBudget(
+        {"record processor time per sample vs pidstat", "x", 0.5,
+         [](const bench::Results& r) { return r.counter("BM_RecordAgainstPidstat", "ratio"); }}) &&
+    bench::registerBudget({"record resident memory growth, sample 1000 to 100000", "MiB", 1.0,
+                           [](const bench::Results& r) {
+                               return r.counter("BM_StreamedRecordMemory", "growthMiB");
+                           }});
+
+}  // namespace
+}  // namespace tarnel
