@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/watch/CycleSetting.h"
+#include "platform/ShownText.h"
 
 namespace tarnel::record {
 
@@ -63,9 +64,11 @@ CommandLineError error(std::string text) {
     return {std::move(text)};
 }
 
+// What the user typed, in quotes, with control characters shown as escapes so that the message
+// stays one line.
 std::string quoted(std::string_view s) {
     std::string text(1, '"');
-    text.append(s);
+    text.append(shownText(s));
     text.push_back('"');
     return text;
 }

@@ -105,6 +105,8 @@ TEST(CommandLine, RefusesWhatItCannotRunWithOneLine) {
         {"record", "--pid", "1", "--quiet=yes"},
         {"record", "--pid", "1", "extra"},
         {"record", "--file", ""},
+        {"record", "--pid", "1\nx"},
+        {"\t-vers\non"},
         {"watch"},
         {"--verbose"},
         {"--version", "--help"},
