@@ -17,7 +17,9 @@
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "res/Resource.h"
+#include "tests/app/main/TopLevelWindows.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/WaitUntil.h"
 #include "ui/Resources.h"
 
 namespace tarnel {
@@ -134,7 +136,7 @@ TEST_F(ProcessCommandsTest, ViewVirtualMemoryAndDoubleClickInspectTheSelectedRow
 TEST_F(ProcessCommandsTest, RightClickBesideTheRowsOffersTheMenuForTheSelectedRow) {
     select("beta");
     // Clicks go where the window manager has placed and mapped the window.
-    letEventsArrive(50);
+    ASSERT_TRUE(test::waitUntil([] { return test::TopLevelWindow::find("Tarnel").has_value(); }));
     // The menu is answered from the keyboard once it is up: its first item.
     dialog_->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
         event.Skip();
@@ -147,8 +149,10 @@ TEST_F(ProcessCommandsTest, RightClickBesideTheRowsOffersTheMenuForTheSelectedRo
     const std::optional<Opened> opened = inspectorOpenedBy(
         [this] {
             wxUIActionSimulator mouse;
-            mouse.MouseMove(list().ClientToScreen(wxPoint(20, list().GetClientSize().y / 2)));
-            letEventsArrive(10);  // the pointer enters the list before the button goes down
+            const wxPoint inList = list().ClientToScreen(wxPoint(20, list().GetClientSize().y / 2));
+            mouse.MouseMove(inList);
+            // The pointer is in the list before the button goes down.
+            EXPECT_TRUE(test::waitUntil([&] { return wxGetMousePosition() == inList; }));
             mouse.MouseClick(wxMOUSE_BTN_RIGHT);
         },
         5000);

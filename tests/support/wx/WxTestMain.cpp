@@ -8,12 +8,17 @@
 #include <cstdio>
 
 #include "tests/support/wx/DialogExpectations.h"
+#include "ui/Toolkit.h"
 
 namespace {
 
+// Lays dialogs out in the program's own style, so tests see the controls users see.
 class TestApp : public wxApp {
   public:
-    bool OnInit() override { return true; }
+    bool OnInit() override {
+        tarnel::ui::InstallCompactStyle();
+        return true;
+    }
 };
 
 // Our own dialogs run modally and are driven from inside their loop; a message box or file
