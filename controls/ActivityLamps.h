@@ -2,8 +2,8 @@
 // the latest machine refresh.
 #pragma once
 
-#include "controls/Rgb.h"
 #include "engine/system/PerfSnapshot.h"
+#include "res/Rgb.h"
 
 namespace tarnel {
 

@@ -34,6 +34,13 @@ void CMonGraph::SnapWidthToGrid() {
     GetClientSize(&m_nWidth, &m_nHeight);
 }
 
+void CMonGraph::SetSeries(int ringSize, RingValueType type, const void* main, const void* sub) {
+    m_nRingSize = ringSize;
+    m_nValueType = type;
+    m_pMain = main;
+    m_pSub = sub;
+}
+
 void CMonGraph::SetMax(double max) {
     m_dMax = max;
     m_dScale = graphScale(m_nHeight, m_dMax);

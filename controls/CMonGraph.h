@@ -21,15 +21,14 @@ class CMonGraph : public OwnerDrawnStatic {
   public:
     CMonGraph();
 
-    // At rect of parent (the static's rectangle and number) with a sunken edge; sets m_nWidth,
-    // m_nHeight and the scale from the client size. Set the members below before the first
-    // paint.
+    // At rect of parent (the static's rectangle and number) with a sunken edge; takes its width,
+    // height and scale from the client size. Set the series before the first paint.
     bool Create(wxWindow* parent, wxWindowID id, const wxRect& rect);
 
     // Keeps place and height; makes the client width a multiple of the grid pitch.
     void SnapWidthToGrid();
 
-    // Sets m_dMax and the matching m_dScale.
+    // The value drawn at the top edge, and the matching scale.
     void SetMax(double max);
 
     // Erases the image and draws the grid; the cursor returns to column 0.
@@ -46,21 +45,21 @@ class CMonGraph : public OwnerDrawnStatic {
     // The whole image (2048 x 1024); invalid before the first paint.
     wxImage GetImage();
 
-    double m_dMax = 100.0;      // drawn at the top edge; the scale starts at 0
-    int m_nImageWidth = 2048;   // part of the image in use: twice m_nWidth from the first paint
-    int m_nImageHeight = 1024;  // m_nHeight from the first paint
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    wxColour m_crBack{0, 0, 0};
-    double m_dScale = 0;  // pixels per unit
-    int m_nRingSize = 0;
-    RingValueType m_nValueType = RingValueType::Unsigned64;
-    double m_dCursorX = 0;  // image column of the newest point
-    double m_dLastMainY = 0;
-    double m_dLastSubY = 0;
-    int m_nFirstIndex = 0;          // ring index at column 0 while the rings have not wrapped
-    const void* m_pMain = nullptr;  // not owned; drawn in green
-    const void* m_pSub = nullptr;   // not owned; drawn in red when set
+    // The rings drawn, ringSize values of type each, not owned: main in green, sub in red when
+    // not null. Takes effect at the next Redraw.
+    void SetSeries(int ringSize, RingValueType type, const void* main, const void* sub);
+
+    double Max() const { return m_dMax; }
+    double Scale() const { return m_dScale; }  // pixels per unit
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    int RingSize() const { return m_nRingSize; }
+    RingValueType ValueType() const { return m_nValueType; }
+    const void* MainSeries() const { return m_pMain; }
+    const void* SubSeries() const { return m_pSub; }
+    double CursorX() const { return m_dCursorX; }  // image column of the newest point
+    int FirstIndex() const { return m_nFirstIndex; }
+    double LastMainY() const { return m_dLastMainY; }
 
   private:
     void PaintTo(wxDC& dc) override;
@@ -84,6 +83,21 @@ class CMonGraph : public OwnerDrawnStatic {
     wxPen m_penGrid;
     wxPen m_penCursor;
     std::vector<wxPoint> m_points;  // reused by every rebuild
+    double m_dMax = 100.0;          // drawn at the top edge; the scale starts at 0
+    int m_nImageWidth = 2048;       // part of the image in use: twice m_nWidth from the first paint
+    int m_nImageHeight = 1024;      // m_nHeight from the first paint
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    wxColour m_crBack{0, 0, 0};
+    double m_dScale = 0;
+    int m_nRingSize = 0;
+    RingValueType m_nValueType = RingValueType::Unsigned64;
+    double m_dCursorX = 0;
+    double m_dLastMainY = 0;
+    double m_dLastSubY = 0;
+    int m_nFirstIndex = 0;          // ring index at column 0 while the rings have not wrapped
+    const void* m_pMain = nullptr;  // not owned; drawn in green
+    const void* m_pSub = nullptr;   // not owned; drawn in red when set
 };
 
 }  // namespace tarnel

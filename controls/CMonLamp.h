@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "controls/OwnerDrawnStatic.h"
-#include "controls/Rgb.h"
+#include "res/Rgb.h"
 
 namespace tarnel {
 

@@ -9,7 +9,7 @@
 #include <wx/image.h>
 #include <wx/pen.h>
 
-#include "controls/Rgb.h"
+#include "res/Rgb.h"
 
 namespace tarnel {
 

@@ -9,10 +9,10 @@ ShortText showGraphQuantity(CMonGraph& graph, SampleHistory& history, GraphQuant
     graph.Clear();
     const auto selection = selectGraphQuantity(history, q, kernel);
     if (selection) {
-        graph.m_nValueType = RingValueType::Signed64;
         graph.SetMax(selection->top);
-        graph.m_pMain = history.mainSeries().data();
-        graph.m_pSub = selection->drawSub ? history.subSeries().data() : nullptr;
+        graph.SetSeries(SampleHistory::kCapacity, RingValueType::Signed64,
+                        history.mainSeries().data(),
+                        selection->drawSub ? history.subSeries().data() : nullptr);
     }
     graph.Redraw(selectionNewest(history), history.wrapped());
     return selection ? selection->scaleText : ShortText{};

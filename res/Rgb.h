@@ -1,4 +1,4 @@
-// A colour as an RGB triple, free of the window toolkit.
+// A colour as an RGB triple, free of the window toolkit: for icon designs and drawn controls.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@ struct Rgb {
     std::uint8_t g = 0;
     std::uint8_t b = 0;
 
-    friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 }  // namespace tarnel

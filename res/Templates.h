@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "res/Rgb.h"
+
 namespace tarnel::res {
 
 enum class ControlKind : std::uint8_t {
@@ -82,7 +84,9 @@ struct ControlTemplate {
 struct DialogTemplate {
     int id;
     const char* caption;
-    const char* fontFace;  // the face the design names; the system's dialog face stands in
+    // The face the dialog was laid out in; the system's dialog face stands in for it, as that
+    // face is seldom installed and the layout's units follow the font actually used.
+    const char* fontFace;
     int pointSize;
     int cx;  // client size in dialog units
     int cy;
@@ -111,12 +115,7 @@ struct StringTemplate {
     const char* text;
 };
 
-struct Rgb {
-    std::uint8_t r;
-    std::uint8_t g;
-    std::uint8_t b;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
+using tarnel::Rgb;
 
 // Pixel rectangle, both ends included.
 struct PixelRect {

@@ -22,8 +22,6 @@ class TemplateDialog : public wxDialog {
   public:
     TemplateDialog(wxWindow* parent, const res::DialogTemplate& dialogTemplate);
 
-    const res::DialogTemplate& Template() const { return template_; }
-
     // The control with this number; null when there is none (an up-down that joined its buddy).
     wxWindow* Control(int id) const;
     template <class T>

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include <ctime>
+#include <utility>
 
 #include "app/about/AboutDlg.h"
 #include "app/processlist/ProcessListView.h"
@@ -39,6 +40,9 @@ namespace {
 constexpr int kRefreshTimer = 100;
 constexpr int kWatchTimer = 101;
 constexpr int kRefreshMs = 1000;
+// In the refresh's order.
+constexpr std::array<int, 4> kLampIds = {res::IDC_DISK_READ_LAMP, res::IDC_DISK_WRITE_LAMP,
+                                         res::IDC_PAGES_IN_LAMP, res::IDC_PAGES_OUT_LAMP};
 
 }  // namespace
 
@@ -130,8 +134,6 @@ void CTarnelDlg::SetUpGauges() {
     diskGauge_ = place(res::IDC_DISK_ACTIVE_GAUGE, 100.0, "%");
     diskGauge_->m_nDecimals = 1;
 
-    constexpr int kLampIds[] = {res::IDC_DISK_READ_LAMP, res::IDC_DISK_WRITE_LAMP,
-                                res::IDC_PAGES_IN_LAMP, res::IDC_PAGES_OUT_LAMP};
     for (std::size_t i = 0; i < lamps_.size(); ++i) {
         lamps_[i] = new CMonLamp;
         lamps_[i]->Create(this, wxID_ANY, ControlRect(kLampIds[i]));
@@ -153,10 +155,8 @@ void CTarnelDlg::SetUpGraph() {
     SetControlText(res::IDC_GRAPH_SCALE, "20% / div");
 
     graph_->SetMax(100.0);
-    graph_->m_nRingSize = SampleHistory::kCapacity;
-    graph_->m_nValueType = RingValueType::Signed64;
-    graph_->m_pMain = history_.mainSeries().data();
-    graph_->m_pSub = history_.subSeries().data();
+    graph_->SetSeries(SampleHistory::kCapacity, RingValueType::Signed64,
+                      history_.mainSeries().data(), history_.subSeries().data());
     ControlAs<wxCheckBox>(res::IDC_KERNEL)->SetValue(true);
 }
 
@@ -169,30 +169,28 @@ void CTarnelDlg::SetUpTray() {
     hiddenToTray_ = false;
 }
 
-CMonGauge& CTarnelDlg::Gauge(int id) const {
-    switch (id) {
-        case res::IDC_CPU_GAUGE:
-            return *cpuGauge_;
-        case res::IDC_PAGEFILE_GAUGE:
-            return *pageFileGauge_;
-        case res::IDC_PHYS_MEM_GAUGE:
-            return *physMemGauge_;
-        default:
-            return *diskGauge_;
+CMonGauge* CTarnelDlg::Gauge(int id) const {
+    const std::pair<int, CMonGauge*> gauges[] = {
+        {res::IDC_CPU_GAUGE, cpuGauge_},
+        {res::IDC_PAGEFILE_GAUGE, pageFileGauge_},
+        {res::IDC_PHYS_MEM_GAUGE, physMemGauge_},
+        {res::IDC_DISK_ACTIVE_GAUGE, diskGauge_},
+    };
+    for (const auto& [gaugeId, gauge] : gauges) {
+        if (gaugeId == id) {
+            return gauge;
+        }
     }
+    return nullptr;
 }
 
-CMonLamp& CTarnelDlg::Lamp(int id) const {
-    switch (id) {
-        case res::IDC_DISK_READ_LAMP:
-            return *lamps_[0];
-        case res::IDC_DISK_WRITE_LAMP:
-            return *lamps_[1];
-        case res::IDC_PAGES_IN_LAMP:
-            return *lamps_[2];
-        default:
-            return *lamps_[3];
+CMonLamp* CTarnelDlg::Lamp(int id) const {
+    for (std::size_t i = 0; i < lamps_.size(); ++i) {
+        if (kLampIds[i] == id) {
+            return lamps_[i];
+        }
     }
+    return nullptr;
 }
 
 void CTarnelDlg::OnStartStop(wxCommandEvent&) {

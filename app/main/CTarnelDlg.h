@@ -49,9 +49,10 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     const PerfSnapshot& Snapshot() const { return snapshot_; }
     const SampleHistory& History() const { return history_; }
     const Watch& GetWatch() const { return watch_; }
-    CMonGauge& Gauge(int id) const;
+    // By control number; null for a number that names no gauge or lamp.
+    CMonGauge* Gauge(int id) const;
     CMonGraph& Graph() const { return *graph_; }
-    CMonLamp& Lamp(int id) const;
+    CMonLamp* Lamp(int id) const;
     TrayIcons& Tray() const { return *tray_; }
     ProcessListView& ProcessList() const { return *processList_; }
     bool HiddenToTray() const { return hiddenToTray_; }

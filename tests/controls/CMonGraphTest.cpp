@@ -28,12 +28,9 @@ class GraphTest : public ::testing::Test {
         graph = new CMonGraph;
         ASSERT_TRUE(graph->Create(frame.get(), 1022, wxRect(10, 10, 102, 58)));
         graph->SetClientSize(100, 56);
-        graph->m_nWidth = 100;
-        graph->m_nHeight = 56;
+        graph->SnapWidthToGrid();  // takes the new client size
         graph->SetMax(100);
-        graph->m_nRingSize = kRing;
-        graph->m_nValueType = RingValueType::Signed64;
-        graph->m_pMain = main.data();
+        graph->SetSeries(kRing, RingValueType::Signed64, main.data(), nullptr);
     }
 
     void start() {
@@ -74,7 +71,7 @@ TEST_F(GraphTest, ClearDrawsTheGridOverTheBackground) {
     main.assign(kRing, 50);
     graph->Redraw(30, false);
     graph->Clear();
-    EXPECT_EQ(graph->m_dCursorX, 0);
+    EXPECT_EQ(graph->CursorX(), 0);
     const wxImage image = graph->GetImage();
     for (const int y : {11, 22, 33, 44}) {
         for (const int x : {1, 7, 99, 199, 1500, 2047}) {
@@ -97,12 +94,12 @@ TEST_F(GraphTest, ClearDrawsTheGridOverTheBackground) {
 TEST_F(GraphTest, TheFirstSampleStartsAtTheLeftEdgeAtItsOwnHeight) {
     frame.showAndPaint(graph);
     start();
-    EXPECT_EQ(graph->m_dCursorX, 0);
+    EXPECT_EQ(graph->CursorX(), 0);
     main[0] = main[1] = 50;
     graph->AddPoint(0, false);
-    EXPECT_EQ(graph->m_dCursorX, 1);
+    EXPECT_EQ(graph->CursorX(), 1);
     graph->AddPoint(1, false);
-    EXPECT_EQ(graph->m_dCursorX, 2);
+    EXPECT_EQ(graph->CursorX(), 2);
     const wxImage image = graph->GetImage();
     for (const int x : {0, 1, 2}) {
         EXPECT_EQ(rowsOf(image, x, kGreen), std::vector<int>{27}) << x;
@@ -114,10 +111,10 @@ TEST_F(GraphTest, AnEmptyRebuildLeavesTheCursorBeforeColumnZero) {
     frame.showAndPaint(graph);
     main[0] = 50;
     graph->Redraw(-1, false);
-    EXPECT_EQ(graph->m_dCursorX, -1);
+    EXPECT_EQ(graph->CursorX(), -1);
     EXPECT_EQ(count(graph->GetImage(), kGreen), 0);
     graph->AddPoint(0, false);
-    EXPECT_EQ(graph->m_dCursorX, 0);
+    EXPECT_EQ(graph->CursorX(), 0);
 }
 
 TEST_F(GraphTest, ValuesAreDrawnOnTheirRowsAndOutOfScaleOnesAreClipped) {
@@ -132,7 +129,7 @@ TEST_F(GraphTest, ValuesAreDrawnOnTheirRowsAndOutOfScaleOnesAreClipped) {
         main.assign(kRing, c.value);
         start();
         graph->Redraw(9, false);
-        EXPECT_EQ(graph->m_dCursorX, 9);
+        EXPECT_EQ(graph->CursorX(), 9);
         const wxImage image = graph->GetImage();
         for (const int x : {1, 5, 8}) {
             EXPECT_EQ(rowsOf(image, x, kGreen), c.rows) << c.value << " at column " << x;
@@ -145,7 +142,7 @@ TEST_F(GraphTest, TheSecondLineIsRedAndOnlyWhileItsRingIsSet) {
     frame.showAndPaint(graph);
     main.assign(kRing, 50);
     sub.assign(kRing, 20);
-    graph->m_pSub = sub.data();
+    graph->SetSeries(kRing, RingValueType::Signed64, main.data(), sub.data());
     start();
     graph->Redraw(9, false);
     graph->AddPoint(10, false);
@@ -154,7 +151,7 @@ TEST_F(GraphTest, TheSecondLineIsRedAndOnlyWhileItsRingIsSet) {
         EXPECT_EQ(rowsOf(image, x, kRed), std::vector<int>{43}) << x;
         EXPECT_EQ(rowsOf(image, x, kGreen), std::vector<int>{27}) << x;
     }
-    graph->m_pSub = nullptr;
+    graph->SetSeries(kRing, RingValueType::Signed64, main.data(), nullptr);
     graph->Redraw(10, false);
     graph->AddPoint(11, false);
     image = graph->GetImage();
@@ -169,10 +166,10 @@ TEST_F(GraphTest, AFullImageIsRebuiltWithTheNewestWidthPlusOneSamples) {
     }
     start();
     addPoints(0, 199);
-    EXPECT_EQ(graph->m_dCursorX, 200);
+    EXPECT_EQ(graph->CursorX(), 200);
     graph->AddPoint(200, false);
-    EXPECT_EQ(graph->m_nFirstIndex, 100);
-    EXPECT_EQ(graph->m_dCursorX, 100);
+    EXPECT_EQ(graph->FirstIndex(), 100);
+    EXPECT_EQ(graph->CursorX(), 100);
     const wxImage image = graph->GetImage();
     EXPECT_EQ(rowsOf(image, 45, kGreen), std::vector<int>{55});
     EXPECT_EQ(rowsOf(image, 55, kGreen), std::vector<int>{0});
@@ -180,31 +177,31 @@ TEST_F(GraphTest, AFullImageIsRebuiltWithTheNewestWidthPlusOneSamples) {
     EXPECT_TRUE(rowsOf(image, 101, kGreen).empty());
 
     addPoints(201, 300);
-    EXPECT_EQ(graph->m_dCursorX, 200);
+    EXPECT_EQ(graph->CursorX(), 200);
     graph->AddPoint(301, false);
-    EXPECT_EQ(graph->m_nFirstIndex, 201);
-    EXPECT_EQ(graph->m_dCursorX, 100);
+    EXPECT_EQ(graph->FirstIndex(), 201);
+    EXPECT_EQ(graph->CursorX(), 100);
 }
 
 TEST_F(GraphTest, AWrappedRebuildContinuesFromTheRingsEnd) {
     frame.showAndPaint(graph);
     std::fill(main.begin() + 995, main.end(), 100);
     graph->Redraw(-1, true);  // 899 .. 999
-    EXPECT_EQ(graph->m_dCursorX, 100);
+    EXPECT_EQ(graph->CursorX(), 100);
     wxImage image = graph->GetImage();
     EXPECT_EQ(rowsOf(image, 50, kGreen), std::vector<int>{55});
     EXPECT_EQ(rowsOf(image, 98, kGreen), std::vector<int>{0});
 
     std::fill(main.begin(), main.begin() + 7, 100);
     graph->Redraw(5, true);  // 905 .. 999, then 0 .. 5
-    EXPECT_EQ(graph->m_dCursorX, 100);
+    EXPECT_EQ(graph->CursorX(), 100);
     image = graph->GetImage();
     EXPECT_EQ(rowsOf(image, 50, kGreen), std::vector<int>{55});
     for (const int x : {91, 94, 95, 99}) {
         EXPECT_EQ(rowsOf(image, x, kGreen), std::vector<int>{0}) << x;
     }
     graph->AddPoint(6, true);
-    EXPECT_EQ(graph->m_dCursorX, 101);
+    EXPECT_EQ(graph->CursorX(), 101);
     EXPECT_EQ(rowsOf(graph->GetImage(), 101, kGreen), std::vector<int>{0});
 }
 
@@ -212,11 +209,11 @@ TEST_F(GraphTest, CallsBeforeTheFirstPaintKeepTheBookkeepingAndTheFirstPaintClea
     main.assign(kRing, 50);
     start();
     addPoints(0, 4);
-    EXPECT_EQ(graph->m_dCursorX, 5);
-    EXPECT_DOUBLE_EQ(graph->m_dLastMainY, 56 - 50 * 56 / 101.0 - 1);
+    EXPECT_EQ(graph->CursorX(), 5);
+    EXPECT_DOUBLE_EQ(graph->LastMainY(), 56 - 50 * 56 / 101.0 - 1);
     frame.showAndPaint(graph);
-    EXPECT_EQ(graph->m_dCursorX, 0);
-    EXPECT_EQ(graph->m_dLastMainY, 55);
+    EXPECT_EQ(graph->CursorX(), 0);
+    EXPECT_EQ(graph->LastMainY(), 55);
     EXPECT_EQ(count(graph->GetImage(), kGreen), 0);
 }
 
@@ -225,8 +222,8 @@ TEST_F(GraphTest, SnappingKeepsPlaceAndHeightAndMakesTheClientWidthAMultipleOfTw
     const int edges = 637 - graph->GetClientSize().x;
     graph->SnapWidthToGrid();
     EXPECT_EQ(graph->GetRect(), wxRect(10, 10, 620 + edges, 58));
-    EXPECT_EQ(graph->m_nWidth, 620);
-    EXPECT_EQ(graph->m_nHeight, 58 - edges);
+    EXPECT_EQ(graph->Width(), 620);
+    EXPECT_EQ(graph->Height(), 58 - edges);
 }
 
 // The theme rounds the corners of the sunken edge over the client area.

@@ -10,7 +10,7 @@
 
 #include <ostream>
 
-#include "controls/Rgb.h"
+#include "res/Rgb.h"
 #include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {

@@ -29,13 +29,10 @@ class ShowGraphQuantityTest : public ::testing::Test {
         graph = new CMonGraph;
         ASSERT_TRUE(graph->Create(frame.get(), 1022, wxRect(10, 10, 102, 58)));
         graph->SetClientSize(100, 56);
-        graph->m_nWidth = 100;
-        graph->m_nHeight = 56;
+        graph->SnapWidthToGrid();  // takes the new client size
         graph->SetMax(100);
-        graph->m_nRingSize = SampleHistory::kCapacity;
-        graph->m_nValueType = RingValueType::Signed64;
-        graph->m_pMain = history->mainSeries().data();
-        graph->m_pSub = history->subSeries().data();
+        graph->SetSeries(SampleHistory::kCapacity, RingValueType::Signed64,
+                         history->mainSeries().data(), history->subSeries().data());
         frame.showAndPaint(graph);
     }
 
@@ -59,23 +56,23 @@ class ShowGraphQuantityTest : public ::testing::Test {
 
 TEST_F(ShowGraphQuantityTest, TheKernelBoxAddsAndRemovesTheProcessorsRedLine) {
     EXPECT_EQ(show(GraphQuantity::Cpu, false), "20% / div");
-    EXPECT_EQ(graph->m_pSub, nullptr);
+    EXPECT_EQ(graph->SubSeries(), nullptr);
     EXPECT_FALSE(hasColourInColumn(kRed, 5));
     EXPECT_TRUE(hasColourInColumn(kGreen, 5));
-    EXPECT_EQ(graph->m_dCursorX, 9);
+    EXPECT_EQ(graph->CursorX(), 9);
 
     EXPECT_EQ(show(GraphQuantity::Cpu, true), "20% / div");
-    EXPECT_EQ(graph->m_pSub, history->subSeries().data());
+    EXPECT_EQ(graph->SubSeries(), history->subSeries().data());
     EXPECT_TRUE(hasColourInColumn(kRed, 5));
 }
 
 TEST_F(ShowGraphQuantityTest, MemoryGetsItsScaleAndAlwaysItsPeakLine) {
     EXPECT_EQ(show(GraphQuantity::Memory, false), "1,000,000 / div");
-    EXPECT_EQ(graph->m_dMax, 5000000);
-    EXPECT_DOUBLE_EQ(graph->m_dScale, 56 / 5000001.0);
-    EXPECT_EQ(graph->m_nValueType, RingValueType::Signed64);
-    EXPECT_EQ(graph->m_pMain, history->mainSeries().data());
-    EXPECT_EQ(graph->m_pSub, history->subSeries().data());
+    EXPECT_EQ(graph->Max(), 5000000);
+    EXPECT_DOUBLE_EQ(graph->Scale(), 56 / 5000001.0);
+    EXPECT_EQ(graph->ValueType(), RingValueType::Signed64);
+    EXPECT_EQ(graph->MainSeries(), history->mainSeries().data());
+    EXPECT_EQ(graph->SubSeries(), history->subSeries().data());
     EXPECT_TRUE(hasColourInColumn(kRed, 5));
     EXPECT_TRUE(hasColourInColumn(kGreen, 5));
 }
@@ -84,10 +81,10 @@ TEST_F(ShowGraphQuantityTest, NoSelectionKeepsTheScaleAndSeriesAndRedrawsThem) {
     show(GraphQuantity::Memory, true);
     graph->Clear();
     EXPECT_EQ(show(static_cast<GraphQuantity>(-1), true), "");
-    EXPECT_EQ(graph->m_dMax, 5000000);
+    EXPECT_EQ(graph->Max(), 5000000);
     EXPECT_EQ(history->mainSeries()[3], 1500000);
-    EXPECT_EQ(graph->m_pSub, history->subSeries().data());
-    EXPECT_EQ(graph->m_dCursorX, 9);
+    EXPECT_EQ(graph->SubSeries(), history->subSeries().data());
+    EXPECT_EQ(graph->CursorX(), 9);
     EXPECT_TRUE(hasColourInColumn(kRed, 5));
 }
 

@@ -1,15 +1,16 @@
 // The main dialog shown on the test's display, with a window manager and, where a test needs one,
 // a notification area.
 #include <gtest/gtest.h>
+#include <wx/taskbar.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/tray/TrayIcons.h"
-#include "controls/ActivityLamps.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonLamp.h"
 #include "controls/GaugeLayout.h"
@@ -17,6 +18,7 @@
 #include "tests/app/main/TopLevelWindows.h"
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/support/wx/WaitUntil.h"
+#include "ui/Resources.h"
 
 namespace tarnel {
 
@@ -30,14 +32,6 @@ namespace {
 using namespace res;
 using tarnel::Rgb;
 
-// Lets the display catch up where nothing observable marks the end of its work.
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
 class ShownDialogTest : public MainDialogTest {
   protected:
     // Shows the dialog and waits until the window manager has framed it.
@@ -47,6 +41,17 @@ class ShownDialogTest : public MainDialogTest {
         EXPECT_TRUE(
             waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); }));
         return window;
+    }
+
+    // Minimises the dialog and waits until it has handled the window manager's answer.
+    void minimise(CTarnelDlg& d) {
+        auto handled = std::make_shared<bool>(false);
+        d.Bind(wxEVT_ICONIZE, [handled](wxIconizeEvent& event) {
+            event.Skip();
+            *handled = *handled || event.IsIconized();
+        });
+        d.Iconize(true);
+        ASSERT_TRUE(waitUntil([&] { return *handled && d.IsIconized(); }));
     }
 };
 
@@ -132,8 +137,10 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     counter("Memory\\Pages Output/sec", {0});
     CTarnelDlg& d = open();
     ASSERT_TRUE(show());
-    CMonGauge& cpu = d.Gauge(IDC_CPU_GAUGE);
-    CMonGauge& disk = d.Gauge(IDC_DISK_ACTIVE_GAUGE);
+    ASSERT_EQ(d.Gauge(IDC_GRAPH), nullptr);
+    ASSERT_EQ(d.Lamp(IDC_DISK_ACTIVE_GAUGE), nullptr);
+    CMonGauge& cpu = *d.Gauge(IDC_CPU_GAUGE);
+    CMonGauge& disk = *d.Gauge(IDC_DISK_ACTIVE_GAUGE);
     ASSERT_TRUE(waitUntil([&] { return cpu.IsInitialized() && disk.IsInitialized(); }));
 
     d.OnMachineRefresh();
@@ -144,10 +151,11 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     EXPECT_EQ(text(IDC_PAGES_OUT_RATE), "0.000");
     EXPECT_EQ(shownSegments(cpu), segmentsFor(cpu, 60, 20));
     EXPECT_EQ(shownSegments(disk), segmentsFor(disk, 75, std::nullopt));
-    EXPECT_EQ(d.Lamp(IDC_DISK_READ_LAMP).GetColour(), lampColour(Lamp::DiskRead, 1572864));
-    EXPECT_EQ(d.Lamp(IDC_DISK_WRITE_LAMP).GetColour(), lampColour(Lamp::DiskWrite, 1048576));
-    EXPECT_EQ(d.Lamp(IDC_PAGES_IN_LAMP).GetColour(), lampColour(Lamp::PagesIn, 2.5));
-    EXPECT_EQ(d.Lamp(IDC_PAGES_OUT_LAMP).GetColour(), kLampIdle);
+    // Reading above 1 MB/s is heavy, writing exactly 1 MB/s light, paging out idle.
+    EXPECT_EQ(d.Lamp(IDC_DISK_READ_LAMP)->GetColour(), (Rgb{0, 0, 255}));
+    EXPECT_EQ(d.Lamp(IDC_DISK_WRITE_LAMP)->GetColour(), (Rgb{255, 200, 0}));
+    EXPECT_EQ(d.Lamp(IDC_PAGES_IN_LAMP)->GetColour(), (Rgb{0, 0, 255}));
+    EXPECT_EQ(d.Lamp(IDC_PAGES_OUT_LAMP)->GetColour(), (Rgb{200, 200, 200}));
     EXPECT_EQ(d.Snapshot().physMemUsedMb, 2048.0);
     EXPECT_EQ(d.Snapshot().pageFileUsedMb, 3072.0);
 
@@ -158,8 +166,8 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     platform.memoryEx.ullTotalPhys = 16ULL << 30;
     d.OnMachineRefresh();
     EXPECT_EQ(shownSegments(cpu), segmentsFor(cpu, 60, std::nullopt));
-    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE).m_dMax, 12288.0);
-    EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE).m_dMax, 8192.0);
+    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 12288.0);
+    EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_dMax, 8192.0);
 }
 
 // Without a notification area a window hidden on minimise could not be brought back.
@@ -168,9 +176,7 @@ TEST_F(ShownDialogTest, WithoutANotificationAreaMinimisingKeepsTheWindow) {
     CTarnelDlg& d = open();
     ASSERT_TRUE(show());
     ASSERT_FALSE(TrayIcons::IsAvailable());
-    d.Iconize(true);
-    ASSERT_TRUE(waitUntil([&] { return d.IsIconized(); }));
-    settle();
+    minimise(d);
     d.OnMachineRefresh();
     EXPECT_FALSE(d.HiddenToTray());
     EXPECT_TRUE(d.IsShown());
@@ -188,9 +194,16 @@ class TrayDialogTest : public ShownDialogTest {
 
 TEST_F(TrayDialogTest, TheTrayIconSettingAddsTheIconsOrLeavesThemOut) {
     CTarnelDlg& d = open();
-    settle();
     EXPECT_FALSE(d.Tray().IsAdded());
-    EXPECT_TRUE(embeddedIcons().empty());
+    // Icons dock in the order they ask to: once one that asks after the dialog was built is in,
+    // any the dialog had asked for would be in too.
+    {
+        wxTaskBarIcon later;
+        later.SetIcon(ui::ResourceIcon(IDR_MAINFRAME));
+        ASSERT_TRUE(waitUntil([] { return !embeddedIcons().empty(); }));
+        EXPECT_EQ(embeddedIcons().size(), 1u);
+    }
+    ASSERT_TRUE(waitUntil([] { return embeddedIcons().empty(); }));
 
     check(IDC_TRAY_ICON, true);
     EXPECT_EQ(settings.trayIcon, 1);
@@ -215,9 +228,9 @@ TEST_F(TrayDialogTest, MinimisingHidesTheWindowAndADoubleClickOnAnIconBringsItBa
 
     d.Iconize(true);
     ASSERT_TRUE(waitUntil([&] { return d.HiddenToTray(); }));
-    settle();
     EXPECT_FALSE(d.IsShown());
-    EXPECT_FALSE(TopLevelWindow::find("Tarnel"));
+    // Framed before, so its going is observed, not its not having come yet.
+    EXPECT_TRUE(waitUntil([] { return !TopLevelWindow::find("Tarnel").has_value(); }));
 
     wxUIActionSimulator mouse;
     mouse.MouseMove(icons.back().x + icons.back().width / 2,
@@ -234,9 +247,7 @@ TEST_F(TrayDialogTest, MinimisingHidesTheWindowAndADoubleClickOnAnIconBringsItBa
 TEST_F(TrayDialogTest, AWindowMinimisedWithTheTrayOffIsHiddenAtTheRefreshAfterItIsTurnedOn) {
     CTarnelDlg& d = open();
     ASSERT_TRUE(show());
-    d.Iconize(true);
-    ASSERT_TRUE(waitUntil([&] { return d.IsIconized(); }));
-    settle();
+    minimise(d);
     EXPECT_TRUE(d.IsShown());
     EXPECT_FALSE(d.HiddenToTray());
 

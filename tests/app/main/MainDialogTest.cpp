@@ -118,19 +118,19 @@ TEST_F(MainDialogTest, StartsReadyToWatchAListedProcess) {
         EXPECT_EQ(control<wxListCtrl>(IDC_PROCESS_LIST)->GetItemCount(), 2);
 
         // 8 GB of memory with 2 GB in use, 10 GB of page file with 3 GB in use.
-        EXPECT_EQ(d.Gauge(IDC_CPU_GAUGE).m_dMax, 100.0);
-        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE).m_dMax, 10240.0);
-        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE).m_nInitialValue, 3072);
-        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE).m_dMax, 8192.0);
-        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE).m_nInitialValue, 2048);
-        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE).m_dMax, 100.0);
-        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE).m_nDecimals, 1);
+        EXPECT_EQ(d.Gauge(IDC_CPU_GAUGE)->m_dMax, 100.0);
+        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 10240.0);
+        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_nInitialValue, 3072);
+        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_dMax, 8192.0);
+        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_nInitialValue, 2048);
+        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE)->m_dMax, 100.0);
+        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE)->m_nDecimals, 1);
 
-        EXPECT_EQ(d.Graph().m_nWidth, d.ControlRect(IDC_GRAPH).width / 20 * 20);
-        EXPECT_EQ(d.Graph().m_dMax, 100.0);
-        EXPECT_EQ(d.Graph().m_nRingSize, SampleHistory::kCapacity);
-        EXPECT_EQ(d.Graph().m_pMain, d.History().mainSeries().data());
-        EXPECT_EQ(d.Graph().m_pSub, d.History().subSeries().data());
+        EXPECT_EQ(d.Graph().Width(), d.ControlRect(IDC_GRAPH).width / 20 * 20);
+        EXPECT_EQ(d.Graph().Max(), 100.0);
+        EXPECT_EQ(d.Graph().RingSize(), SampleHistory::kCapacity);
+        EXPECT_EQ(d.Graph().MainSeries(), d.History().mainSeries().data());
+        EXPECT_EQ(d.Graph().SubSeries(), d.History().subSeries().data());
     }
 }
 
@@ -418,10 +418,10 @@ TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {
         SCOPED_TRACE(c.item);
         check(IDC_KERNEL, c.kernel);
         chooseQuantity(c.item);
-        EXPECT_EQ(d.Graph().m_dMax, c.top);
+        EXPECT_EQ(d.Graph().Max(), c.top);
         EXPECT_EQ(text(IDC_GRAPH_SCALE), c.text);
-        EXPECT_EQ(d.Graph().m_pMain, d.History().mainSeries().data());
-        EXPECT_EQ(d.Graph().m_pSub != nullptr, c.secondLine);
+        EXPECT_EQ(d.Graph().MainSeries(), d.History().mainSeries().data());
+        EXPECT_EQ(d.Graph().SubSeries() != nullptr, c.secondLine);
     }
 }
 
