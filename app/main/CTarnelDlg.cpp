@@ -21,7 +21,6 @@
 #include "controls/CMonGraph.h"
 #include "controls/CMonLamp.h"
 #include "controls/ShowGraphQuantity.h"
-#include "engine/system/MemoryStatus.h"
 #include "engine/system/ProcessorCount.h"
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/WatchTexts.h"
@@ -71,8 +70,7 @@ wxEND_EVENT_TABLE()
     : ui::TemplateDialog(nullptr, res::kMainDialog),
       platform_(platform),
       settings_(settings),
-      counters_(platform),
-      clock_(platform),
+      machine_(platform),
       watch_(platform, *this, history_),
       refreshTimer_(this, kRefreshTimer),
       watchTimer_(this, kWatchTimer) {
@@ -81,9 +79,8 @@ wxEND_EVENT_TABLE()
     // a saved (0, 0) to the desktop's placement: step off it first so the move always happens.
     Move(settings_.posX + 1, settings_.posY);
     Move(settings_.posX, settings_.posY);
-    generation_ = readOsGeneration(platform_);
     SetUpControls();
-    counters_.openCounterSet(generation_);
+    machine_.open();
     processorCount_ = readProcessorCount(platform_);
     SetControlText(res::IDC_PROCESSOR_COUNT, printShort("%u", processorCount_).view());
     SetUpGauges();
@@ -96,7 +93,7 @@ wxEND_EVENT_TABLE()
 CTarnelDlg::~CTarnelDlg() {
     refreshTimer_.Stop();
     watchTimer_.Stop();
-    counters_.closeCounterSet();
+    machine_.close();
     if (settings_.trayIcon != 0) {
         tray_->Remove();
     }
@@ -126,7 +123,7 @@ void CTarnelDlg::SetUpGauges() {
         return gauge;
     };
     cpuGauge_ = place(res::IDC_CPU_GAUGE, 100.0, "%");
-    const MemoryFigures memory = readMemoryStatus(platform_);
+    const MemoryFigures& memory = machine_.memory();
     pageFileGauge_ = place(res::IDC_PAGEFILE_GAUGE, memory.pageFileTotalMb, "MB");
     pageFileGauge_->m_nInitialValue = static_cast<std::int64_t>(memory.pageFileUsedMb);
     physMemGauge_ = place(res::IDC_PHYS_MEM_GAUGE, memory.physMemTotalMb, "MB");

@@ -11,10 +11,8 @@
 #include <unordered_map>
 
 #include "app/settings/Settings.h"
-#include "engine/system/OsGeneration.h"
-#include "engine/system/PerfCounterSet.h"
+#include "engine/system/MachineMonitor.h"
 #include "engine/system/PerfSnapshot.h"
-#include "engine/system/ProcessorClock.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
 #include "engine/watch/WatchView.h"
@@ -46,7 +44,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void OnMachineRefresh();
     void OnWatchTick();
 
-    const PerfSnapshot& Snapshot() const { return snapshot_; }
+    const PerfSnapshot& Snapshot() const { return machine_.snapshot(); }
     const SampleHistory& History() const { return history_; }
     const Watch& GetWatch() const { return watch_; }
     // By control number; null for a number that names no gauge or lamp.
@@ -101,16 +99,13 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     std::optional<std::int32_t> selectedRowPid() override;
     std::int32_t cyclePosition() override;
     GraphQuantity graphQuantity() override { return quantity_; }
-    const PerfSnapshot& latestMachine() override { return snapshot_; }
+    const PerfSnapshot& latestMachine() override { return machine_.snapshot(); }
     std::uint32_t processorCount() override { return processorCount_; }
     std::int64_t calendarTime() override;
 
     Platform& platform_;
     Settings& settings_;
-    OsGeneration generation_ = 0;
-    PerfSnapshot snapshot_;
-    PerfCounterSet counters_;
-    ProcessorClock clock_;
+    MachineMonitor machine_;
     std::uint32_t processorCount_ = 1;
     SampleHistory history_;
     Watch watch_;

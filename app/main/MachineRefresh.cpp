@@ -7,7 +7,6 @@
 #include "controls/ActivityLamps.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonLamp.h"
-#include "engine/system/MachineFigures.h"
 #include "res/Resource.h"
 
 namespace tarnel {
@@ -18,23 +17,23 @@ void CTarnelDlg::OnMachineRefresh() {
         HideToTray();
     }
 
-    const MemoryFigures memory = refreshMachineFigures(platform_, counters_, snapshot_);
+    machine_.refresh();
+    const PerfSnapshot& snapshot = machine_.snapshot();
 
     if (ControlAs<wxCheckBox>(res::IDC_KERNEL)->GetValue()) {
-        cpuGauge_->ShowValues(snapshot_.cpuTime, privilegedShare(snapshot_));
+        cpuGauge_->ShowValues(snapshot.cpuTime, privilegedShare(snapshot));
     } else {
-        cpuGauge_->ShowValue(snapshot_.cpuTime);
+        cpuGauge_->ShowValue(snapshot.cpuTime);
     }
 
-    const MachineTexts texts =
-        machineTexts(snapshot_, clock_.refreshClock(snapshot_.counterClockGhz, generation_));
+    const MachineTexts texts = machineTexts(snapshot, machine_.clockGhz());
     SetControlText(res::IDC_CPU_CLOCK, texts.clock.view());
 
-    pageFileGauge_->m_dMax = memory.pageFileTotalMb;
-    pageFileGauge_->ShowValue(snapshot_.pageFileUsedMb);
-    physMemGauge_->ShowValue(snapshot_.physMemUsedMb);
+    pageFileGauge_->m_dMax = machine_.memory().pageFileTotalMb;
+    pageFileGauge_->ShowValue(snapshot.pageFileUsedMb);
+    physMemGauge_->ShowValue(snapshot.physMemUsedMb);
 
-    diskGauge_->ShowValue(diskActive(snapshot_));
+    diskGauge_->ShowValue(diskActive(snapshot));
 
     const struct {
         int edit;
@@ -48,10 +47,10 @@ void CTarnelDlg::OnMachineRefresh() {
     };
     for (std::size_t i = 0; i < lamps_.size(); ++i) {
         SetControlText(rates[i].edit, rates[i].text.view());
-        lamps_[i]->ShowColour(lampColour(rates[i].lamp, lampRate(rates[i].lamp, snapshot_)));
+        lamps_[i]->ShowColour(lampColour(rates[i].lamp, lampRate(rates[i].lamp, snapshot)));
     }
 
-    tray_->Update(snapshot_, activityFlags(snapshot_));
+    tray_->Update(snapshot, activityFlags(snapshot));
 }
 
 }  // namespace tarnel
