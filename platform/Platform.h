@@ -25,7 +25,8 @@ class Platform {
     // none of the rights above is asked for.
     virtual ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) = 0;
     // The first module is the executable; *cbNeeded is 8 per module (0 for a process without one).
-    // Tokens are written as far as cb has room; a smaller cb only measures.
+    // Tokens are written as far as cb has room; a smaller cb only measures; room without an array
+    // fails.
     virtual bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
                                     std::uint32_t* cbNeeded) = 0;
     // Zero-terminated text cut to fit size; returns the characters copied, 0 on failure. module is

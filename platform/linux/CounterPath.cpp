@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/linux/TextScan.h"
+#include "platform/NameCase.h"
 
 namespace tarnel::linux_platform {
 

@@ -173,7 +173,7 @@ ToolhelpSnapshot LinuxPlatform::CreateToolhelp32Snapshot(std::uint32_t flags, st
 }
 
 bool LinuxPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) {
-    heapWalk_.active = false;
+    heapWalk_.end();
     const ProcessHandle h = OpenProcess(kReadRights, pid);
     ProcessSlots::Slot* slot = slotOf(h);
     if (entry == nullptr || slot == nullptr || !readMappings(*slot)) {
@@ -193,32 +193,26 @@ bool LinuxPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint
     }
     // The walk goes on after the handle closes: its reads find the slot by its identity, which
     // a later process of the same identifier never gets.
-    heapWalk_ = HeapWalk{pid, heapId, 0, true};
+    heapWalk_.start(pid, heapId);
     chunks_.start(*layout, std::move(read));
     return deliverChunk(entry);
 }
 
 bool LinuxPlatform::Heap32Next(HEAPENTRY32* entry) {
-    if (entry == nullptr || !heapWalk_.active || entry->th32ProcessID != heapWalk_.pid ||
-        entry->th32HeapID != heapWalk_.heapId || entry->dwAddress != heapWalk_.lastAddress) {
-        return false;
-    }
-    return deliverChunk(entry);
+    return heapWalk_.continuedBy(entry) && deliverChunk(entry);
 }
 
 bool LinuxPlatform::deliverChunk(HEAPENTRY32* entry) {
     const auto chunk = chunks_.next();
     if (!chunk) {
-        heapWalk_.active = false;
+        heapWalk_.end();
         return false;
     }
     *entry = HEAPENTRY32{};
     entry->dwAddress = chunk->address;
     entry->dwBlockSize = chunk->size;
     entry->dwFlags = chunk->free ? LF32_FREE : LF32_FIXED;
-    entry->th32ProcessID = heapWalk_.pid;
-    entry->th32HeapID = heapWalk_.heapId;
-    heapWalk_.lastAddress = chunk->address;
+    heapWalk_.deliver(*entry);
     return true;
 }
 

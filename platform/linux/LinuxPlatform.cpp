@@ -196,14 +196,14 @@ std::optional<std::string_view> LinuxPlatform::readProcessFile(ProcessSlots::Slo
 bool LinuxPlatform::EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
                                        std::uint32_t* cbNeeded) {
     ProcessSlots::Slot* slot = slotOf(h);
-    if (slot == nullptr || cbNeeded == nullptr) {
+    if (slot == nullptr || cbNeeded == nullptr || (modules == nullptr && cb >= sizeof(HMODULE))) {
         return false;
     }
     char probe[1];
     switch (linux_platform::readExeLink(slot->dir.get(), probe).state) {
         case ExeLink::Module:
             *cbNeeded = sizeof(HMODULE);
-            if (modules != nullptr && cb >= sizeof(HMODULE)) {
+            if (cb >= sizeof(HMODULE)) {
                 modules[0] = kMainModule;
             }
             return true;

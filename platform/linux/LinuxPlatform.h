@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HeapWalkPlace.h"
 #include "platform/Platform.h"
 #include "platform/linux/CounterQuery.h"
 #include "platform/linux/GlibcHeap.h"
@@ -122,13 +123,7 @@ class LinuxPlatform : public Platform {
         bool valid = false;
         std::vector<linux_platform::Region> regions;
     } regionCache_;
-    // The latest heap walk.
-    struct HeapWalk {
-        std::uint32_t pid = 0;
-        std::uint64_t heapId = 0;
-        std::uint64_t lastAddress = 0;
-        bool active = false;
-    } heapWalk_;
+    HeapWalkPlace heapWalk_;
     linux_platform::ChunkWalk chunks_;
     std::uint64_t ticksPerSecond_;
     std::uint64_t bootTime100ns_;  // since 1601, the origin of FILETIME

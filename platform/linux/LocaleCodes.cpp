@@ -1,6 +1,6 @@
 #include "platform/linux/LocaleCodes.h"
 
-#include "platform/linux/TextScan.h"
+#include "platform/NameCase.h"
 
 namespace tarnel::linux_platform {
 

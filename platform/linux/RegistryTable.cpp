@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/NameCase.h"
 #include "platform/RegistryValue.h"
-#include "platform/linux/TextScan.h"
 
 namespace tarnel::linux_platform {
 

@@ -10,10 +10,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The rest of the first line that starts with key followed by ':' or a blank, the separator and
 // the blanks around it skipped.
 std::optional<std::string_view> valueOfKey(std::string_view text, std::string_view key) {
@@ -75,18 +71,6 @@ std::optional<std::string_view> keyedText(std::string_view text, std::string_vie
         value->remove_suffix(1);
     }
     return value;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace tarnel::linux_platform

@@ -26,7 +26,4 @@ std::optional<std::uint64_t> keyedNumber(std::string_view text, std::string_view
 // trimmed, up to the line end; nullopt when there is no such line.
 std::optional<std::string_view> keyedText(std::string_view text, std::string_view key);
 
-// ASCII case-insensitive equality.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace tarnel::linux_platform

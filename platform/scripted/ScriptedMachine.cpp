@@ -1,12 +1,25 @@
 // The scripted platform's machine: figures, clocks, registry values and counters as scripted.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "platform/NameCase.h"
 #include "platform/RegistryValue.h"
 #include "platform/TextCopy.h"
 #include "platform/scripted/ScriptedPlatform.h"
 
 namespace tarnel {
+
+namespace {
+
+// Registry names ignore case.
+template <class Values>
+auto findIgnoringCase(const Values& values, std::string_view name) {
+    return std::find_if(values.begin(), values.end(),
+                        [&](const auto& kv) { return equalsIgnoringCase(kv.first, name); });
+}
+
+}  // namespace
 
 void ScriptedPlatform::GetSystemInfo(SYSTEM_INFO* info) {
     if (info != nullptr) {
@@ -84,8 +97,10 @@ LONG ScriptedPlatform::RegOpenKeyA(HKEY, const char* subKey, HKEY* result) {
     }
     const std::string prefix = std::string(subKey) + "\\";
     const auto under = [&](const auto& values) {
-        return std::any_of(values.begin(), values.end(),
-                           [&](const auto& kv) { return kv.first.rfind(prefix, 0) == 0; });
+        return std::any_of(values.begin(), values.end(), [&](const auto& kv) {
+            return kv.first.size() > prefix.size() &&
+                   equalsIgnoringCase(std::string_view(kv.first).substr(0, prefix.size()), prefix);
+        });
     };
     if (!under(registryNumbers) && !under(registryTexts)) {
         return ERROR_FILE_NOT_FOUND;
@@ -102,10 +117,10 @@ LONG ScriptedPlatform::RegQueryValueExA(HKEY key, const char* valueName, std::ui
         return ERROR_FILE_NOT_FOUND;
     }
     const std::string name = open->second + "\\" + valueName;
-    if (auto n = registryNumbers.find(name); n != registryNumbers.end()) {
+    if (auto n = findIgnoringCase(registryNumbers, name); n != registryNumbers.end()) {
         return deliverRegistryValue(&n->second, sizeof n->second, REG_DWORD, type, data, cb);
     }
-    if (auto t = registryTexts.find(name); t != registryTexts.end()) {
+    if (auto t = findIgnoringCase(registryTexts, name); t != registryTexts.end()) {
         return deliverRegistryValue(t->second.c_str(),
                                     static_cast<std::uint32_t>(t->second.size() + 1), REG_SZ, type,
                                     data, cb);

@@ -106,12 +106,12 @@ ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::ui
 bool ScriptedPlatform::EnumProcessModules(const ProcessHandle& h, HMODULE* modules,
                                           std::uint32_t cb, std::uint32_t* cbNeeded) {
     Process* p = live(h, kReadRights);
-    if (p == nullptr || cbNeeded == nullptr) {
+    if (p == nullptr || cbNeeded == nullptr || (modules == nullptr && cb >= sizeof(HMODULE))) {
         return false;
     }
     const bool hasModule = !p->modulePath.empty();
     *cbNeeded = hasModule ? sizeof(HMODULE) : 0;
-    if (hasModule && cb >= sizeof(HMODULE) && modules != nullptr) {
+    if (hasModule && cb >= sizeof(HMODULE)) {
         modules[0] = kMainModule;
     }
     return true;
@@ -274,41 +274,37 @@ ToolhelpSnapshot ScriptedPlatform::CreateToolhelp32Snapshot(std::uint32_t flags,
 }
 
 bool ScriptedPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) {
-    heapWalk_ = HeapWalk{};
+    heapWalk_.end();
     const ProcessHandle h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
     const Process* p = live(h);
     if (entry == nullptr || p == nullptr) {
         return false;
     }
-    heapWalk_ = HeapWalk{pid, p->identity, heapId, 0, 0, true};
+    heapWalk_.start(pid, heapId);
+    heapWalkIdentity_ = p->identity;
+    heapWalkNext_ = 0;
     return deliverHeapEntry(entry);
 }
 
 bool ScriptedPlatform::Heap32Next(HEAPENTRY32* entry) {
-    if (entry == nullptr || !heapWalk_.active || entry->th32ProcessID != heapWalk_.pid ||
-        entry->th32HeapID != heapWalk_.heapId || entry->dwAddress != heapWalk_.lastAddress) {
-        return false;
-    }
-    return deliverHeapEntry(entry);
+    return heapWalk_.continuedBy(entry) && deliverHeapEntry(entry);
 }
 
 bool ScriptedPlatform::deliverHeapEntry(HEAPENTRY32* entry) {
-    const Process* p = findProcess(heapWalk_.pid);
+    const Process* p = findProcess(heapWalk_.pid());
     const Process::Heap* heap = nullptr;
-    if (p != nullptr && p->identity == heapWalk_.identity) {
+    if (p != nullptr && p->identity == heapWalkIdentity_) {
         const auto found =
             std::find_if(p->heaps.begin(), p->heaps.end(),
-                         [&](const auto& candidate) { return candidate.id == heapWalk_.heapId; });
+                         [&](const auto& candidate) { return candidate.id == heapWalk_.heapId(); });
         heap = found == p->heaps.end() ? nullptr : &*found;
     }
-    if (heap == nullptr || heapWalk_.next >= heap->entries.size()) {
-        heapWalk_.active = false;
+    if (heap == nullptr || heapWalkNext_ >= heap->entries.size()) {
+        heapWalk_.end();
         return false;
     }
-    *entry = heap->entries[heapWalk_.next++];
-    entry->th32ProcessID = heapWalk_.pid;
-    entry->th32HeapID = heapWalk_.heapId;
-    heapWalk_.lastAddress = entry->dwAddress;
+    *entry = heap->entries[heapWalkNext_++];
+    heapWalk_.deliver(*entry);
     return true;
 }
 

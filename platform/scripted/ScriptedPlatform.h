@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HeapWalkPlace.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
@@ -168,15 +169,10 @@ class ScriptedPlatform : public Platform {
     std::map<HKEY, std::string> openKeys_;
     HKEY nextKey_ = 1;
 
-    // The latest heap walk.
-    struct HeapWalk {
-        std::uint32_t pid = 0;
-        std::uint64_t identity = 0;
-        std::uint64_t heapId = 0;
-        std::size_t next = 0;
-        std::uint64_t lastAddress = 0;
-        bool active = false;
-    } heapWalk_;
+    // The latest heap walk: the process it reads and the index of its next entry.
+    HeapWalkPlace heapWalk_;
+    std::uint64_t heapWalkIdentity_ = 0;
+    std::size_t heapWalkNext_ = 0;
 };
 
 }  // namespace tarnel

@@ -153,6 +153,7 @@ TYPED_TEST(PlatformContract, ModuleListMeasuresAndNamesTheExecutable) {
     needed = 0;
     EXPECT_TRUE(this->platform().EnumProcessModules(h, nullptr, 0, &needed));
     EXPECT_EQ(needed, 8U);
+    EXPECT_FALSE(this->platform().EnumProcessModules(h, nullptr, sizeof modules, &needed));
     EXPECT_FALSE(this->platform().EnumProcessModules(h, modules, sizeof modules, nullptr));
 
     const std::string& path = this->world.exePath;
@@ -461,6 +462,13 @@ TYPED_TEST(PlatformContract, RegistryValueIsMeasuredThenCopied) {
     EXPECT_EQ(platform.RegQueryValueExA(key, "NoSuchValue", &type, data, &cb),
               ERROR_FILE_NOT_FOUND);
     EXPECT_NE(platform.RegQueryValueExA(key, nullptr, &type, data, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(platform.RegCloseKey(key), ERROR_SUCCESS);
+
+    // Names ignore case.
+    ASSERT_EQ(platform.RegOpenKeyA(HKEY_CLASSES_ROOT, "mime\\database\\codepage\\65001", &key),
+              ERROR_SUCCESS);
+    cb = sizeof data;
+    EXPECT_EQ(platform.RegQueryValueExA(key, "fixedwidthfont", &type, data, &cb), ERROR_SUCCESS);
     EXPECT_EQ(platform.RegCloseKey(key), ERROR_SUCCESS);
 
     HKEY other = 0;
