@@ -45,7 +45,8 @@ inline constexpr ControlTemplate kMainControls[] = {
     {IDC_MODE_PROCESS, detail::K::AutoRadioButton, "Process", 5, 46, 39, 10},
     {IDC_LIST_UPDATE, detail::K::PushButton, "List Update", 296, 44, 65, 14},
     {IDC_PROCESS_LIST, detail::K::ListView, "", 13, 61, 348, 164,
-     style::kReport | style::kSingleSel | style::kShowSelAlways},
+     style::kReport | style::kSingleSel | style::kShowSelAlways | style::kOwnerData |
+         style::kGridLines},
     {IDC_STATIC, detail::K::GroupBox, "Performance", 370, 20, 95, 210},
     {IDC_TRAY_ICON, detail::K::AutoCheckBox, "TrayIcon", 375, 29, 42, 10},
     {IDC_KERNEL, detail::K::AutoCheckBox, "Kernel", 420, 29, 33, 10},

@@ -46,6 +46,9 @@ inline constexpr std::uint32_t kReport = 1u << 12;
 inline constexpr std::uint32_t kSingleSel = 1u << 13;
 inline constexpr std::uint32_t kShowSelAlways = 1u << 14;
 inline constexpr std::uint32_t kAlignLeft = 1u << 25;  // icons arranged from the left
+// The owner keeps the rows and the list asks it for the rows it draws.
+inline constexpr std::uint32_t kOwnerData = 1u << 26;
+inline constexpr std::uint32_t kGridLines = 1u << 27;  // lines between rows and columns
 // List boxes.
 inline constexpr std::uint32_t kNotify = 1u << 15;
 inline constexpr std::uint32_t kSorted = 1u << 16;

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dataview.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -221,6 +222,16 @@ void TemplateDialog::CreateControl(std::size_t index) {
             }
             return;
         case ControlKind::ListView:
+            if (has(c.styles, style::kOwnerData)) {
+                // The native list view: rows drawn on demand, and read by screen readers.
+                new wxDataViewCtrl(
+                    this, id, pos, size,
+                    edgeStyle(c.styles) |
+                        (has(c.styles, style::kSingleSel) ? wxDV_SINGLE : wxDV_MULTIPLE) |
+                        (has(c.styles, style::kGridLines) ? wxDV_HORIZ_RULES | wxDV_VERT_RULES
+                                                          : 0));
+                return;
+            }
             new wxListCtrl(this, id, pos, size,
                            wxLC_REPORT | edgeStyle(c.styles) |
                                (has(c.styles, style::kSingleSel) ? wxLC_SINGLE_SEL : 0));

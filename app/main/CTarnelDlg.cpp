@@ -3,7 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -55,8 +55,8 @@ wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
     EVT_CHECKBOX(res::IDC_TRAY_ICON, CTarnelDlg::OnTrayIconCheck)
     EVT_MENU(ui::CommandId(res::ID_TRAY_EXIT), CTarnelDlg::OnTrayExit)
     EVT_MENU(res::IDM_ABOUTBOX, CTarnelDlg::OnAbout)
-    EVT_COMMAND_CONTEXT_MENU(res::IDC_PROCESS_LIST, CTarnelDlg::OnListRightClick)
-    EVT_LIST_ITEM_ACTIVATED(res::IDC_PROCESS_LIST, CTarnelDlg::OnListDoubleClick)
+    EVT_DATAVIEW_ITEM_CONTEXT_MENU(res::IDC_PROCESS_LIST, CTarnelDlg::OnListRightClick)
+    EVT_DATAVIEW_ITEM_ACTIVATED(res::IDC_PROCESS_LIST, CTarnelDlg::OnListDoubleClick)
     EVT_MENU(ui::CommandId(res::ID_VIEW_VIRTUAL_MEMORY), CTarnelDlg::OnViewVirtualMemory)
     EVT_MENU(ui::CommandId(res::ID_EXIT_PROCESS), CTarnelDlg::OnExitProcess)
     EVT_CONTEXT_MENU(CTarnelDlg::OnContextMenu)
@@ -102,8 +102,8 @@ CTarnelDlg::~CTarnelDlg() {
 
 void CTarnelDlg::SetUpControls() {
     SetControlText(res::IDC_START, "Start");
-    processList_ =
-        std::make_unique<ProcessListView>(*ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST), platform_);
+    processList_ = std::make_unique<ProcessListView>(
+        *ControlAs<wxDataViewCtrl>(res::IDC_PROCESS_LIST), platform_);
     targetSelection_ = std::make_unique<TargetSelection>(
         *ControlAs<wxRadioButton>(res::IDC_MODE_FILE),
         *ControlAs<wxRadioButton>(res::IDC_MODE_PROCESS), *ControlAs<wxButton>(res::IDC_SELECT),

@@ -21,7 +21,7 @@
 class wxContextMenuEvent;
 class wxIconizeEvent;
 class wxTextCtrl;
-class wxListEvent;
+class wxDataViewEvent;
 
 namespace tarnel {
 
@@ -75,8 +75,8 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void OnAbout(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     // Process commands on the selected row of the process list.
-    void OnListRightClick(wxContextMenuEvent& event);
-    void OnListDoubleClick(wxListEvent& event);
+    void OnListRightClick(wxDataViewEvent& event);
+    void OnListDoubleClick(wxDataViewEvent& event);
     void OnViewVirtualMemory(wxCommandEvent& event);
     void OnExitProcess(wxCommandEvent& event);
     void OnIconize(wxIconizeEvent& event);

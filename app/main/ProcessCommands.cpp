@@ -1,7 +1,7 @@
 // The commands on a listed process: its context menu, the virtual-memory inspector and Exit
 // Process. They act on the row selected when they run, whether or not a watch runs.
 #include <wx/app.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -40,7 +40,7 @@ std::optional<ListedProcess> selectedProcess(const ProcessListView& list) {
 
 }  // namespace
 
-void CTarnelDlg::OnListRightClick(wxContextMenuEvent& event) {
+void CTarnelDlg::OnListRightClick(wxDataViewEvent& event) {
     // The menu opens wherever the list was clicked, on a row or not; a menu asked for from the
     // keyboard has no pointer position.
     const wxPoint at = event.GetPosition() == wxDefaultPosition
@@ -50,7 +50,7 @@ void CTarnelDlg::OnListRightClick(wxContextMenuEvent& event) {
     PopupMenu(menu.get(), ScreenToClient(at));
 }
 
-void CTarnelDlg::OnListDoubleClick(wxListEvent& event) {
+void CTarnelDlg::OnListDoubleClick(wxDataViewEvent& event) {
     OnViewVirtualMemory(event);
 }
 

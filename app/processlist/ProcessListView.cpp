@@ -1,9 +1,9 @@
 #include "app/processlist/ProcessListView.h"
 
-#include <wx/wupdlock.h>
-
 #include <algorithm>
-#include <limits>
+#include <array>
+#include <numeric>
+#include <string>
 
 #include "app/processlist/ProcessSort.h"
 
@@ -32,100 +32,132 @@ wxString shown(const std::string& text) {
 
 }  // namespace
 
-ProcessListView::ProcessListView(wxListCtrl& list, Platform& platform)
-    : list_(list), platform_(platform) {
-    // Full-row selection is what a report view does here already.
-    list_.SetWindowStyleFlag(list_.GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
+// The rows as the list draws them: a cell's text is made when the list asks for it.
+class ProcessListModel : public wxDataViewVirtualListModel {
+  public:
+    explicit ProcessListModel(const std::vector<ProcessRow>& rows) : rows_(rows) {}
+
+    void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override {
+        value = row < rows_.size() ? shown(processCellText(rows_[row], static_cast<int>(column)))
+                                   : wxString();
+    }
+    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+  private:
+    const std::vector<ProcessRow>& rows_;
+};
+
+ProcessListView::ProcessListView(wxDataViewCtrl& list, Platform& platform)
+    : list_(list), platform_(platform), model_(new ProcessListModel(rows_)) {
     for (int c = 0; c < kProcessColumnCount; ++c) {
         const Column& column = kColumns[static_cast<std::size_t>(c)];
         // Numbers read right-aligned; the name stays left-aligned as in the native view.
-        list_.InsertColumn(c, column.title,
-                           c == kColumnName ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
-                           column.width);
+        const wxAlignment align = c == kColumnName ? wxALIGN_LEFT : wxALIGN_RIGHT;
+        list_.AppendColumn(new wxDataViewColumn(
+            column.title, new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, align),
+            static_cast<unsigned>(c), column.width, align,
+            wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE));
     }
-    list_.Bind(wxEVT_LIST_COL_CLICK, &ProcessListView::onColumnClick, this);
+    list_.AssociateModel(model_);
+    list_.Bind(wxEVT_DATAVIEW_COLUMN_SORTED, &ProcessListView::onColumnSorted, this);
 }
 
 ProcessListView::~ProcessListView() {
-    list_.Unbind(wxEVT_LIST_COL_CLICK, &ProcessListView::onColumnClick, this);
+    list_.Unbind(wxEVT_DATAVIEW_COLUMN_SORTED, &ProcessListView::onColumnSorted, this);
+    // The list may outlive the rows the model reads.
+    list_.AssociateModel(nullptr);
+    model_->DecRef();
 }
 
 void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
-    const std::vector<ProcessRow> rows = collectProcessRows(platform_, processorCount);
-    const wxWindowUpdateLocker frozen(&list_);
-    list_.DeleteAllItems();
-    rowCount_ = 0;
-    created_.clear();
-    for (const ProcessRow& row : rows) {
-        created_.emplace_back(row.pid, row.created);
-        const long item = list_.InsertItem(rowCount_, shown(row.cells[kColumnName]));
-        for (int c = kColumnPid; c < kProcessColumnCount; ++c) {
-            list_.SetItem(item, c, shown(row.cells[static_cast<std::size_t>(c)]));
-        }
-        rowPid_[static_cast<std::size_t>(rowCount_)] = row.pid;
-        ++rowCount_;
-    }
-    std::sort(created_.begin(), created_.end());
+    rows_ = collectProcessRows(platform_, processorCount);
     sortProcessList();
-}
-
-std::int64_t ProcessListView::rowCreated(long row) const {
-    const std::uint32_t pid = rowPid(row);
-    const auto it = std::lower_bound(
-        created_.begin(), created_.end(),
-        std::pair<std::uint32_t, std::int64_t>(pid, std::numeric_limits<std::int64_t>::min()));
-    return it != created_.end() && it->first == pid ? it->second : 0;
+    model_->Reset(static_cast<unsigned>(rows_.size()));
 }
 
 void ProcessListView::OnListColumnClick(int column) {
     sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
     sortColumn_ = column;
+    showSortArrow();
+    const long selected = selectedRow();
+    const std::uint32_t pid = rowPid(selected);
+    const std::int64_t created = rowCreated(selected);
     sortProcessList();
+    model_->Reset(static_cast<unsigned>(rows_.size()));
+    if (selected != -1) {
+        // The selected process keeps the selection in its new place.
+        const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const ProcessRow& row) {
+            return row.pid == pid && row.created == created;
+        });
+        selectRow(it == rows_.end() ? -1 : it - rows_.begin());
+    }
 }
 
-void ProcessListView::onColumnClick(wxListEvent& event) {
+void ProcessListView::onColumnSorted(wxDataViewEvent& event) {
     OnListColumnClick(event.GetColumn());
 }
 
-int wxCALLBACK ProcessListView::compareRows(wxIntPtr a, wxIntPtr b, wxIntPtr self) {
-    const auto& view = *reinterpret_cast<const ProcessListView*>(self);
-    return compareProcessCells(view.sortColumn_, view.sortAscending_,
-                               view.sortTexts_[static_cast<std::size_t>(a)],
-                               view.sortTexts_[static_cast<std::size_t>(b)]);
+void ProcessListView::showSortArrow() {
+    for (unsigned c = 0; c < list_.GetColumnCount(); ++c) {
+        wxDataViewColumn* column = list_.GetColumn(c);
+        if (static_cast<int>(c) == sortColumn_) {
+            column->SetSortOrder(sortAscending_);
+        } else if (column->IsSortKey()) {
+            column->UnsetAsSortKey();
+        }
+    }
 }
 
 void ProcessListView::sortProcessList() {
     if (sortColumn_ == -1) {
         return;
     }
-    const long selected = selectedRow();
-    sortTexts_.clear();
-    for (long row = 0; row < rowCount_; ++row) {
-        list_.SetItemData(row, row);
-        sortTexts_.push_back(list_.GetItemText(row, sortColumn_).utf8_string());
+    // The column's texts as they stand before the sort, compared as the list shows them.
+    std::vector<std::string> texts;
+    texts.reserve(rows_.size());
+    for (const ProcessRow& row : rows_) {
+        texts.push_back(processCellText(row, sortColumn_));
     }
-    list_.SortItems(&ProcessListView::compareRows, reinterpret_cast<wxIntPtr>(this));
-    for (long row = 0; row < rowCount_; ++row) {
-        // This list drops the selection when it sorts; the selected process keeps it.
-        if (selected != -1 && list_.GetItemData(row) == static_cast<wxUIntPtr>(selected)) {
-            list_.SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        }
-        rowPid_[static_cast<std::size_t>(row)] =
-            pidFromText(list_.GetItemText(row, kColumnPid).utf8_string());
+    std::vector<std::size_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compareProcessCells(sortColumn_, sortAscending_, texts[a], texts[b]) < 0;
+    });
+    std::vector<ProcessRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(rows_[i]));
     }
+    rows_ = std::move(sorted);
 }
 
 std::uint32_t ProcessListView::rowPid(long row) const {
-    return row >= 0 && row < rowCount_ ? rowPid_[static_cast<std::size_t>(row)] : 0;
+    return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)].pid : 0;
+}
+
+std::int64_t ProcessListView::rowCreated(long row) const {
+    return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)].created : 0;
 }
 
 long ProcessListView::selectedRow() const {
-    return list_.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const wxDataViewItem item = list_.GetSelection();
+    return item.IsOk() ? static_cast<long>(model_->GetRow(item)) : -1;
+}
+
+void ProcessListView::selectRow(long row) {
+    if (row < 0 || row >= rowCount()) {
+        list_.UnselectAll();
+        return;
+    }
+    const wxDataViewItem item = model_->GetItem(static_cast<unsigned>(row));
+    list_.Select(item);
+    list_.EnsureVisible(item);
 }
 
 wxString ProcessListView::rowText(long row, int column) const {
-    return list_.GetItemText(row, column);
+    return row >= 0 && row < rowCount()
+               ? shown(processCellText(rows_[static_cast<std::size_t>(row)], column))
+               : wxString();
 }
 
 }  // namespace tarnel

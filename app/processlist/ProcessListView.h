@@ -1,12 +1,11 @@
 // The main dialog's process list (list 1009): its columns, List Update, the sort by a clicked
 // heading, and the row-to-identifier table `rowPid` that the watch and the process commands read.
+// The rows live here as read; the control asks for the texts of the rows it draws.
 #pragma once
 
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "app/processlist/ProcessRows.h"
@@ -14,12 +13,13 @@
 namespace tarnel {
 
 class Platform;
+class ProcessListModel;
 
 class ProcessListView {
   public:
-    // list: a report view with single selection, without columns yet; it must outlive this
-    // object. Adds grid lines, inserts the columns and handles the heading clicks itself.
-    ProcessListView(wxListCtrl& list, Platform& platform);
+    // list: a single-selection list without columns or model yet; it must outlive this object.
+    // Inserts the columns, gives the list its rows and handles the heading clicks itself.
+    ProcessListView(wxDataViewCtrl& list, Platform& platform);
     ~ProcessListView();
     ProcessListView(const ProcessListView&) = delete;
     ProcessListView& operator=(const ProcessListView&) = delete;
@@ -28,16 +28,19 @@ class ProcessListView {
     void OnListUpdate(std::uint32_t processorCount);
     // A heading click: the same column again turns the direction, another sorts it ascending.
     void OnListColumnClick(int column);
-    // Re-sorts by `sortColumn` (nothing while no heading was clicked) and rebuilds `rowPid`.
+    // Re-sorts by `sortColumn` (nothing while no heading was clicked); the selection stays with
+    // its process.
     void sortProcessList();
 
-    std::int32_t rowCount() const { return rowCount_; }
+    std::int32_t rowCount() const { return static_cast<std::int32_t>(rows_.size()); }
     // The identifier shown in a row, by the row's current position; 0 for no row.
     std::uint32_t rowPid(long row) const;
     // When the process of a row started, as List Update read it (0 when unknown or no row).
     std::int64_t rowCreated(long row) const;
     // The selected row, -1 when none.
     long selectedRow() const;
+    // Selects a row (and shows it), as a click on it would; -1 clears the selection.
+    void selectRow(long row);
     // A cell's text; the process commands read "Name" (column 0) and "PID" (column 1).
     wxString rowText(long row, int column) const;
 
@@ -45,19 +48,16 @@ class ProcessListView {
     bool sortAscending() const { return sortAscending_; }
 
   private:
-    static int wxCALLBACK compareRows(wxIntPtr a, wxIntPtr b, wxIntPtr self);
-    void onColumnClick(wxListEvent& event);
+    void onColumnSorted(wxDataViewEvent& event);
+    void showSortArrow();
 
-    wxListCtrl& list_;
+    wxDataViewCtrl& list_;
     Platform& platform_;
-    std::int32_t rowCount_ = 0;
-    std::array<std::uint32_t, kMaxProcesses> rowPid_{};
-    // (pid, start time) of the last List Update's rows, by pid: the rows move when sorted.
-    std::vector<std::pair<std::uint32_t, std::int64_t>> created_;
+    // In the order shown: `rowPid` of a position is the pid of its row.
+    std::vector<ProcessRow> rows_;
+    ProcessListModel* model_;       // shared with the list, which keeps a reference
     std::int32_t sortColumn_ = -1;  // none until a heading is clicked
     bool sortAscending_ = false;
-    // The sort column's texts as they stood when the sort began, by the rows' former positions.
-    std::vector<std::string> sortTexts_;
 };
 
 }  // namespace tarnel

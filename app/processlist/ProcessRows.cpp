@@ -1,6 +1,7 @@
 #include "app/processlist/ProcessRows.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -52,18 +53,39 @@ std::uint64_t cpuTenMs(std::uint64_t base, std::uint64_t now, std::uint32_t proc
     return static_cast<std::uint64_t>(static_cast<double>(d) / 100000.0);
 }
 
-void setThousands(std::string& cell, std::uint64_t value) {
+std::string thousands(std::uint64_t value) {
     char text[32];
-    cell.assign(text, formatThousands(static_cast<std::int64_t>(value), text));
+    return std::string(text, formatThousands(static_cast<std::int64_t>(value), text));
 }
 
-void setDecimal(std::string& cell, std::uint32_t pid) {
+std::string decimal(std::uint32_t pid) {
     char text[16];
     const auto end = std::to_chars(text, text + sizeof text, static_cast<std::int32_t>(pid)).ptr;
-    cell.assign(text, end);
+    return std::string(text, end);
 }
 
 }  // namespace
+
+std::string processCellText(const ProcessRow& row, int column) {
+    switch (column) {
+        case kColumnName:
+            return row.name;
+        case kColumnPid:
+            return decimal(row.pid);
+        case kColumnCpu:
+            return thousands(row.cpu);
+        case kColumnMemUsage:
+            return thousands(row.memUsage);
+        case kColumnPageUsage:
+            return thousands(row.pageUsage);
+        case kColumnIoRead:
+            return thousands(row.ioRead);
+        case kColumnIoWrite:
+            return thousands(row.ioWrite);
+        default:
+            return {};
+    }
+}
 
 std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t processorCount) {
     std::array<std::uint32_t, kMaxProcesses> ids{};
@@ -94,16 +116,13 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
         ProcessRow& row = rows.emplace_back();
         row.pid = pid;
         row.created = times ? times->created : 0;
-        row.cells[kColumnName] = shownText(listed);
-        setDecimal(row.cells[kColumnPid], pid);
-        setThousands(row.cells[kColumnCpu], cpuTenMs(cpuBase[i], totalTime(times), processorCount));
+        row.name = shownText(listed);
+        row.cpu = cpuTenMs(cpuBase[i], totalTime(times), processorCount);
         // Each memory column is read through its own open, as the list always has.
-        setThousands(row.cells[kColumnMemUsage],
-                     memoryField(platform, pid, &Memory::WorkingSetSize));
-        setThousands(row.cells[kColumnPageUsage],
-                     memoryField(platform, pid, &Memory::PeakPagefileUsage));
-        setThousands(row.cells[kColumnIoRead], io.ReadTransferCount);
-        setThousands(row.cells[kColumnIoWrite], io.WriteTransferCount);
+        row.memUsage = memoryField(platform, pid, &Memory::WorkingSetSize);
+        row.pageUsage = memoryField(platform, pid, &Memory::PeakPagefileUsage);
+        row.ioRead = io.ReadTransferCount;
+        row.ioWrite = io.WriteTransferCount;
     }
     return rows;
 }

@@ -2,7 +2,6 @@
 // the order in which the system reports the identifiers.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,13 +25,23 @@ enum ProcessColumn : int {
     kProcessColumnCount
 };
 
+// One listed process as read; its cells' texts are made from it when they are shown.
 struct ProcessRow {
     std::uint32_t pid = 0;
     // When the process started (100-ns units, 0 when unknown): with pid, names the one process
     // the row stands for, since an ended process's identifier may be given to a new one.
     std::int64_t created = 0;
-    std::array<std::string, kProcessColumnCount> cells;  // the texts shown, by column
+    std::string name;
+    std::uint64_t cpu = 0;  // 10 ms per processor
+    std::uint64_t memUsage = 0;
+    std::uint64_t pageUsage = 0;
+    std::uint64_t ioRead = 0;
+    std::uint64_t ioWrite = 0;
 };
+
+// The text of one of the row's cells: the name, the identifier in decimal, the figures with
+// thousands separators.
+std::string processCellText(const ProcessRow& row, int column);
 
 // List Update's two passes. The first reads each process's processor time; the second reads it
 // again with the memory and input/output figures and gives the row, whose "CPU" is the time used

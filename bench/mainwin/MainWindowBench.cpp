@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -177,10 +176,10 @@ void BM_RunningCost(benchmark::State& state) {
     dialog.Show();
     wxCommandEvent update(wxEVT_BUTTON, res::IDC_LIST_UPDATE);
     dialog.ProcessWindowEvent(update);
-    auto* list = dialog.ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST);
-    for (long row = 0; row < list->GetItemCount(); ++row) {
-        if (dialog.ProcessList().rowPid(row) == static_cast<std::uint32_t>(child)) {
-            list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ProcessListView& list = dialog.ProcessList();
+    for (long row = 0; row < list.rowCount(); ++row) {
+        if (list.rowPid(row) == static_cast<std::uint32_t>(child)) {
+            list.selectRow(row);
         }
     }
     dialog.ControlAs<wxSpinCtrl>(res::IDC_CYCLE)->SetValue(100);

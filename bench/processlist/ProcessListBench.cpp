@@ -1,19 +1,26 @@
-// List Update's data collection over every running process, against `ps` listing the same
-// processes with the same kind of figures, per process.
+// List Update over every running process, against `ps` listing the same processes with the same
+// kind of figures: the data collection alone per process, and the whole List Update into a shown
+// list on a machine crowded with 1,200 more sleeping processes.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/app.h>
+#include <wx/frame.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/processlist/ProcessListView.h"
 #include "app/processlist/ProcessRows.h"
 #include "bench/BenchBudget.h"
 #include "engine/system/ProcessorCount.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "ui/Toolkit.h"
 
 extern char** environ;
 
@@ -63,7 +70,7 @@ long runPs(std::vector<char>& buffer) {
     return lines - 1;
 }
 
-void BM_Ps(benchmark::State& state) {
+void measurePs(benchmark::State& state) {
     std::vector<char> buffer(1 << 16);
     long processes = 0;
     for (auto _ : state) {
@@ -75,15 +82,109 @@ void BM_Ps(benchmark::State& state) {
     }
     state.counters["processes"] = static_cast<double>(processes);
 }
+
+void BM_Ps(benchmark::State& state) {
+    measurePs(state);
+}
 BENCHMARK(BM_Ps)->Unit(benchmark::kMillisecond);
+
+// 1,200 sleeping processes beside the machine's own, for the rest of the run.
+class Crowd {
+  public:
+    static constexpr int kSize = 1200;
+    static bool ready() {
+        static const Crowd crowd;
+        return crowd.children_.size() == kSize;
+    }
+
+  private:
+    Crowd() {
+        char path[] = "/bin/sleep";
+        char seconds[] = "600";
+        char* argv[] = {path, seconds, nullptr};
+        for (int i = 0; i < kSize; ++i) {
+            pid_t child = 0;
+            if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0) {
+                break;
+            }
+            children_.push_back(child);
+        }
+    }
+    ~Crowd() {
+        for (const pid_t child : children_) {
+            kill(child, SIGKILL);
+        }
+        for (const pid_t child : children_) {
+            waitpid(child, nullptr, 0);
+        }
+    }
+    std::vector<pid_t> children_;
+};
+
+wxFrame& shownFrame() {
+    static wxFrame* frame = [] {
+        ui::PreferX11Backend();
+        ui::UseCharacterLocaleOnly();
+        wxApp::SetInstance(new wxApp);
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+            std::abort();
+        }
+        ui::InstallCompactStyle();
+        auto* f = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(700, 400));
+        f->Show();
+        return f;
+    }();
+    return *frame;
+}
+
+// From the button to the list painted with the new rows, in the last order (by name).
+void BM_CrowdedListUpdate(benchmark::State& state) {
+    if (!Crowd::ready()) {
+        state.SkipWithError("cannot start the sleeping processes");
+        return;
+    }
+    wxFrame& frame = shownFrame();
+    auto* control = new wxDataViewCtrl(&frame, 1009, wxPoint(0, 0), wxSize(680, 360),
+                                       wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
+    LinuxPlatform platform;
+    const std::uint32_t processors = readProcessorCount(platform);
+    auto view = std::make_unique<ProcessListView>(*control, platform);
+    view->OnListUpdate(processors);
+    view->OnListColumnClick(kColumnName);
+    for (auto _ : state) {
+        view->OnListUpdate(processors);
+        control->Update();
+        wxTheApp->Yield(true);
+    }
+    state.counters["rows"] = view->rowCount();
+    view.reset();
+    control->Destroy();
+}
+BENCHMARK(BM_CrowdedListUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdedPs(benchmark::State& state) {
+    if (!Crowd::ready()) {
+        state.SkipWithError("cannot start the sleeping processes");
+        return;
+    }
+    measurePs(state);
+}
+BENCHMARK(BM_CrowdedPs)->Unit(benchmark::kMillisecond);
 
 double nsPerProcess(const bench::Results& r, const char* benchmark) {
     return r.nsPerIteration(benchmark) / r.counter(benchmark, "processes");
 }
 
-static const bool r = bench::registerBudget(
+const bool kPerProcessBudget = bench::registerBudget(
     {"list update per process / ps per process", "x", 1.0, [](const bench::Results& results) {
          return nsPerProcess(results, "BM_ListUpdate") / nsPerProcess(results, "BM_Ps");
+     }});
+const bool kCrowdedBudget = bench::registerBudget(
+    {"List Update with 1,200 more processes / ps -e", "x", 0.5, [](const bench::Results& r) {
+         return r.nsPerIteration("BM_CrowdedListUpdate") / r.nsPerIteration("BM_CrowdedPs");
      }});
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dataview.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -53,7 +54,8 @@ bool isKind(wxWindow* w, ControlKind kind) {
         case ControlKind::Edit:
             return dynamic_cast<wxTextCtrl*>(w) != nullptr;
         case ControlKind::ListView:
-            return dynamic_cast<wxListCtrl*>(w) != nullptr;
+            return dynamic_cast<wxListCtrl*>(w) != nullptr ||
+                   dynamic_cast<wxDataViewCtrl*>(w) != nullptr;
         case ControlKind::ListBox:
             return dynamic_cast<wxListBox*>(w) != nullptr;
         case ControlKind::DropDownCombo:
@@ -152,10 +154,12 @@ TEST_F(MainTemplate, EveryControlStandsAtItsTemplateRectangleInTemplateOrder) {
 TEST_F(MainTemplate, KindsKeepTheirTemplateBehaviour) {
     EXPECT_EQ(dialog_->GetDefaultItem(), dialog_->Control(res::IDOK));
 
-    auto* list = dialog_->ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST);
+    // The process list keeps no rows of its own: it is the native list, with grid lines.
+    auto* list = dialog_->ControlAs<wxDataViewCtrl>(res::IDC_PROCESS_LIST);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->HasFlag(wxLC_REPORT));
-    EXPECT_TRUE(list->HasFlag(wxLC_SINGLE_SEL));
+    EXPECT_FALSE(list->HasFlag(wxDV_MULTIPLE));
+    EXPECT_TRUE(list->HasFlag(wxDV_HORIZ_RULES));
+    EXPECT_TRUE(list->HasFlag(wxDV_VERT_RULES));
 
     // The two radio buttons form one group although other controls stand between them.
     auto* file = dialog_->ControlAs<wxRadioButton>(res::IDC_MODE_FILE);

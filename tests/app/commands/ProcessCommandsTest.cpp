@@ -2,10 +2,11 @@
 // inspector opened by double-click, menu command and context menu, and Exit Process.
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/main/CTarnelDlg.h"
+#include "app/processlist/ProcessListView.h"
 #include "app/settings/Settings.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/scripted/ScriptedPlatform.h"
@@ -64,26 +66,28 @@ class ProcessCommandsTest : public ::testing::Test {
         wxTheApp->Yield(true);
     }
 
-    wxListCtrl& list() const { return *dialog_->ControlAs<wxListCtrl>(res::IDC_PROCESS_LIST); }
+    wxDataViewCtrl& list() const {
+        return *dialog_->ControlAs<wxDataViewCtrl>(res::IDC_PROCESS_LIST);
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> texts;
-        for (long row = 0; row < list().GetItemCount(); ++row) {
-            texts.push_back(list().GetItemText(row, 0).utf8_string());
+        for (long row = 0; row < dialog_->ProcessList().rowCount(); ++row) {
+            texts.push_back(dialog_->ProcessList().rowText(row, 0).utf8_string());
         }
         return texts;
     }
     void select(const std::string& name) {
-        const long row = list().FindItem(-1, name);
-        ASSERT_NE(row, -1) << name;
-        list().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        const std::vector<std::string> shown = names();
+        const auto row = std::find(shown.begin(), shown.end(), name) - shown.begin();
+        ASSERT_LT(row, static_cast<long>(shown.size())) << name;
+        dialog_->ProcessList().selectRow(row);
     }
     void command(int id) {
         wxCommandEvent event(wxEVT_MENU, ui::CommandId(id));
         dialog_->ProcessWindowEvent(event);
     }
     void doubleClick() {
-        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, res::IDC_PROCESS_LIST);
-        event.SetEventObject(&list());
+        wxDataViewEvent event(wxEVT_DATAVIEW_ITEM_ACTIVATED, &list(), list().GetSelection());
         list().ProcessWindowEvent(event);
     }
 

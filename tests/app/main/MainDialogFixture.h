@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -77,13 +77,19 @@ class MainDialogDriver {
         control<wxTextCtrl>(res::IDC_FILE_PATH)->ChangeValue(wxString::FromUTF8(path));
     }
 
+    // How many rows the process list's control is given.
+    unsigned listedRows() const {
+        const auto* model = dynamic_cast<wxDataViewListModel*>(
+            control<wxDataViewCtrl>(res::IDC_PROCESS_LIST)->GetModel());
+        return model == nullptr ? 0 : model->GetCount();
+    }
+
     // Selects the list row that shows this process.
     void selectRow(std::uint32_t pid) {
         ProcessListView& list = dialog->ProcessList();
         for (long row = 0; row < list.rowCount(); ++row) {
             if (list.rowPid(row) == pid) {
-                control<wxListCtrl>(res::IDC_PROCESS_LIST)
-                    ->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                list.selectRow(row);
                 return;
             }
         }

@@ -115,7 +115,7 @@ TEST_F(MainDialogTest, StartsReadyToWatchAListedProcess) {
         EXPECT_TRUE(enabled(IDC_CYCLE));
         EXPECT_FALSE(d.WatchTimerRunning());
         EXPECT_EQ(d.ProcessList().rowCount(), 2);
-        EXPECT_EQ(control<wxListCtrl>(IDC_PROCESS_LIST)->GetItemCount(), 2);
+        EXPECT_EQ(listedRows(), 2u);
 
         // 8 GB of memory with 2 GB in use, 10 GB of page file with 3 GB in use.
         EXPECT_EQ(d.Gauge(IDC_CPU_GAUGE)->m_dMax, 100.0);
@@ -432,7 +432,7 @@ TEST_F(MainDialogTest, ListUpdateListsAtMostAThousandProcesses) {
     CTarnelDlg& d = open();
     click(IDC_LIST_UPDATE);
     EXPECT_EQ(d.ProcessList().rowCount(), 1000);
-    EXPECT_EQ(control<wxListCtrl>(IDC_PROCESS_LIST)->GetItemCount(), 1000);
+    EXPECT_EQ(listedRows(), 1000u);
     EXPECT_EQ(d.ProcessList().rowPid(999), 1099U);
     EXPECT_EQ(platform.openHandles(), 0);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dataview.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "app/processlist/ProcessListView.h"
 #include "app/processlist/ProcessSort.h"
 #include "platform/scripted/ScriptedPlatform.h"
+#include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {
 namespace {
@@ -17,8 +21,8 @@ class ProcessListViewTest : public ::testing::Test {
   protected:
     ProcessListViewTest() {
         frame_ = new wxFrame(nullptr, wxID_ANY, "process list");
-        list_ = new wxListCtrl(frame_, 1009, wxPoint(0, 0), wxSize(640, 300),
-                               wxLC_REPORT | wxLC_SINGLE_SEL);
+        list_ = new wxDataViewCtrl(frame_, 1009, wxPoint(0, 0), wxSize(640, 300),
+                                   wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
         view_ = std::make_unique<ProcessListView>(*list_, platform_);
         frame_->Show();
     }
@@ -38,17 +42,20 @@ class ProcessListViewTest : public ::testing::Test {
     }
 
     void clickColumn(int column) {
-        wxListEvent click(wxEVT_LIST_COL_CLICK, list_->GetId());
-        click.SetEventObject(list_);
-        click.SetColumn(column);
+        wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_SORTED, list_,
+                              list_->GetColumn(static_cast<unsigned>(column)));
         wxPostEvent(list_, click);
         wxTheApp->ProcessPendingEvents();
     }
 
+    // The texts that the list's model gives for column c, row by row.
     std::vector<std::string> column(int c) const {
+        const auto* model = dynamic_cast<wxDataViewListModel*>(list_->GetModel());
         std::vector<std::string> texts;
-        for (long row = 0; row < list_->GetItemCount(); ++row) {
-            texts.push_back(list_->GetItemText(row, c).utf8_string());
+        for (unsigned row = 0; model != nullptr && row < model->GetCount(); ++row) {
+            wxVariant value;
+            model->GetValueByRow(value, row, static_cast<unsigned>(c));
+            texts.push_back(value.GetString().utf8_string());
         }
         return texts;
     }
@@ -70,39 +77,34 @@ class ProcessListViewTest : public ::testing::Test {
         }
     }
 
-    void select(long row) {
-        list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    }
-
     ScriptedPlatform platform_;
     wxFrame* frame_ = nullptr;
-    wxListCtrl* list_ = nullptr;
+    wxDataViewCtrl* list_ = nullptr;
     std::unique_ptr<ProcessListView> view_;
 };
 
-TEST_F(ProcessListViewTest, SetsUpColumnsAndGridLines) {
+TEST_F(ProcessListViewTest, SetsUpColumns) {
     const struct {
         const char* title;
         int width;
-        wxListColumnFormat align;
+        wxAlignment align;
     } expected[] = {
-        {"Name", 160, wxLIST_FORMAT_LEFT},       {"PID", 50, wxLIST_FORMAT_RIGHT},
-        {"CPU", 40, wxLIST_FORMAT_RIGHT},        {"Mem.Usage", 84, wxLIST_FORMAT_RIGHT},
-        {"Page.Usage", 84, wxLIST_FORMAT_RIGHT}, {"IO.Read", 84, wxLIST_FORMAT_RIGHT},
-        {"IO.Write", 84, wxLIST_FORMAT_RIGHT},
+        {"Name", 160, wxALIGN_LEFT},       {"PID", 50, wxALIGN_RIGHT},
+        {"CPU", 40, wxALIGN_RIGHT},        {"Mem.Usage", 84, wxALIGN_RIGHT},
+        {"Page.Usage", 84, wxALIGN_RIGHT}, {"IO.Read", 84, wxALIGN_RIGHT},
+        {"IO.Write", 84, wxALIGN_RIGHT},
     };
-    ASSERT_EQ(list_->GetColumnCount(), kProcessColumnCount);
+    ASSERT_EQ(list_->GetColumnCount(), static_cast<unsigned>(kProcessColumnCount));
+    // Widths are known once the list is laid out.
+    EXPECT_TRUE(test::waitUntil([this] { return list_->GetColumn(0)->GetWidth() != 0; }));
     for (int c = 0; c < kProcessColumnCount; ++c) {
-        wxListItem item;
-        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
-        ASSERT_TRUE(list_->GetColumn(c, item));
-        EXPECT_EQ(item.GetText(), expected[c].title);
-        EXPECT_EQ(item.GetWidth(), expected[c].width) << c;
-        EXPECT_EQ(item.GetAlign(), expected[c].align) << c;
+        const wxDataViewColumn* column = list_->GetColumn(static_cast<unsigned>(c));
+        EXPECT_EQ(column->GetTitle(), expected[c].title);
+        EXPECT_EQ(column->GetWidth(), expected[c].width) << c;
+        EXPECT_EQ(column->GetAlignment(), expected[c].align) << c;
+        EXPECT_EQ(column->GetModelColumn(), static_cast<unsigned>(c));
+        EXPECT_FALSE(column->IsSortKey()) << c;
     }
-    EXPECT_TRUE(list_->HasFlag(wxLC_HRULES));
-    EXPECT_TRUE(list_->HasFlag(wxLC_VRULES));
-    EXPECT_TRUE(list_->HasFlag(wxLC_SINGLE_SEL));
     EXPECT_EQ(view_->sortColumn(), -1);
     EXPECT_FALSE(view_->sortAscending());
 }
@@ -114,7 +116,6 @@ TEST_F(ProcessListViewTest, HeadingClicksSortNamesThenIdentifiers) {
     add(250, "Bash");
 
     view_->OnListUpdate(1);
-    EXPECT_FALSE(list_->IsFrozen());
     EXPECT_EQ(column(kColumnName), (std::vector<std::string>{"Notepad", "zsh", "editor", "Bash"}));
     EXPECT_EQ(rowPids(), (std::vector<std::uint32_t>{9, 31, 100, 250}));
 
@@ -128,10 +129,47 @@ TEST_F(ProcessListViewTest, HeadingClicksSortNamesThenIdentifiers) {
     EXPECT_EQ(rowPids(), (std::vector<std::uint32_t>{31, 9, 100, 250}));
     EXPECT_FALSE(view_->sortAscending());
 
+    EXPECT_TRUE(list_->GetColumn(kColumnName)->IsSortKey());
+    EXPECT_FALSE(list_->GetColumn(kColumnName)->IsSortOrderAscending());
+
     clickColumn(kColumnPid);
     EXPECT_EQ(rowPids(), (std::vector<std::uint32_t>{9, 31, 100, 250}));
     EXPECT_EQ(view_->sortColumn(), kColumnPid);
     EXPECT_TRUE(view_->sortAscending());
+    // The arrow moves to the sorted column.
+    EXPECT_FALSE(list_->GetColumn(kColumnName)->IsSortKey());
+    EXPECT_TRUE(list_->GetColumn(kColumnPid)->IsSortKey());
+    EXPECT_TRUE(list_->GetColumn(kColumnPid)->IsSortOrderAscending());
+}
+
+// A click on the heading itself, through the display: the list sorts once per click, and the arrow
+// shows the direction of the rows.
+TEST_F(ProcessListViewTest, ClickedHeadingSortsOnceAndShowsTheDirection) {
+    add(9, "Notepad");
+    add(31, "zsh");
+    add(100, "editor");
+    view_->OnListUpdate(1);
+    ASSERT_TRUE(test::waitUntil([this] { return list_->GetColumn(0)->GetWidth() != 0; }));
+    const wxPoint heading = list_->GetScreenPosition() + wxPoint(40, 8);
+    const auto clickHeading = [&] {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(heading);
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        mouse.MouseClick();
+    };
+
+    clickHeading();
+    ASSERT_TRUE(test::waitUntil([this] { return view_->sortColumn() == kColumnName; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(column(kColumnName), (std::vector<std::string>{"editor", "Notepad", "zsh"}));
+    EXPECT_TRUE(list_->GetColumn(kColumnName)->IsSortOrderAscending());
+
+    clickHeading();
+    ASSERT_TRUE(test::waitUntil([this] { return !view_->sortAscending(); }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(column(kColumnName), (std::vector<std::string>{"zsh", "Notepad", "editor"}));
+    EXPECT_FALSE(list_->GetColumn(kColumnName)->IsSortOrderAscending());
+    EXPECT_EQ(rowPids(), (std::vector<std::uint32_t>{31, 9, 100}));
 }
 
 TEST_F(ProcessListViewTest, NumericColumnsSortByValue) {
@@ -159,12 +197,12 @@ TEST_F(ProcessListViewTest, RefreshComesBackInTheLastOrder) {
     add(35, "e", 7);
     view_->OnListUpdate(1);
 
-    EXPECT_EQ(list_->GetItemCount(), 5);
+    EXPECT_EQ(column(kColumnName).size(), 5u);
     EXPECT_EQ(view_->rowCount(), 5);
     EXPECT_EQ(column(kColumnCpu), (std::vector<std::string>{"9", "7", "5", "2", "1"}));
     expectRowPidFollowsRows();
     EXPECT_EQ(view_->selectedRow(), -1);
-    select(1);
+    view_->selectRow(1);
     EXPECT_EQ(view_->rowPid(view_->selectedRow()), 35u);
     EXPECT_EQ(view_->rowText(1, kColumnName), "e");
 }
@@ -174,7 +212,7 @@ TEST_F(ProcessListViewTest, SelectionStaysWithItsProcessAcrossASort) {
     add(20, "alpha");
     add(30, "bravo");
     view_->OnListUpdate(1);
-    select(0);
+    view_->selectRow(0);
 
     clickColumn(kColumnName);
 

@@ -56,7 +56,7 @@ TEST(CollectProcessRowsOnLinux, AProgramNamedWithControlCharactersShowsThemAsEsc
         return r.pid == static_cast<std::uint32_t>(child->pid());
     });
     ASSERT_NE(row, rows.end());
-    EXPECT_EQ(row->cells[kColumnName], "tab\\tcr\\rlf\\nbad\\377");
+    EXPECT_EQ(processCellText(*row, kColumnName), "tab\\tcr\\rlf\\nbad\\377");
 }
 
 TEST(CollectProcessRowsOnLinux, ListsAChildUnderItsPidAndName) {
@@ -74,8 +74,8 @@ TEST(CollectProcessRowsOnLinux, ListsAChildUnderItsPidAndName) {
         }
     }
     ASSERT_NE(found, nullptr) << "pid " << pid << " among " << rows.size() << " rows";
-    EXPECT_EQ(found->cells[kColumnName], "sleep");
-    EXPECT_EQ(found->cells[kColumnPid], std::to_string(pid));
+    EXPECT_EQ(processCellText(*found, kColumnName), "sleep");
+    EXPECT_EQ(processCellText(*found, kColumnPid), std::to_string(pid));
 }
 
 }  // namespace

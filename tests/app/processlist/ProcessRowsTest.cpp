@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ std::vector<std::uint32_t> pidsOf(const std::vector<ProcessRow>& rows) {
         pids.push_back(row.pid);
     }
     return pids;
+}
+
+std::array<std::string, kProcessColumnCount> cellsOf(const ProcessRow& row) {
+    std::array<std::string, kProcessColumnCount> cells;
+    for (int c = 0; c < kProcessColumnCount; ++c) {
+        cells[static_cast<std::size_t>(c)] = processCellText(row, c);
+    }
+    return cells;
 }
 
 // Times that a process reads in the first pass, and from its third open (the second pass) on.
@@ -46,9 +55,9 @@ TEST(CollectProcessRows, ListsOpenableNamedProcessesInSystemOrder) {
 
     EXPECT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{12, 25, 30}));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].cells[kColumnName], "zsh");
-    EXPECT_EQ(rows[1].cells[kColumnName], "Editor");
-    EXPECT_EQ(rows[2].cells[kColumnName], "bash");
+    EXPECT_EQ(processCellText(rows[0], kColumnName), "zsh");
+    EXPECT_EQ(processCellText(rows[1], kColumnName), "Editor");
+    EXPECT_EQ(processCellText(rows[2], kColumnName), "bash");
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
@@ -71,7 +80,7 @@ TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
     EXPECT_EQ(rows[0].pid, 4242u);
     const std::array<std::string, kProcessColumnCount> expected{
         "firefox-bin", "4242", "30", "12,345,678", "9,999", "1,234,567,890", "7"};
-    EXPECT_EQ(rows[0].cells, expected);
+    EXPECT_EQ(cellsOf(rows[0]), expected);
 }
 
 TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
@@ -87,7 +96,7 @@ TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
     ASSERT_EQ(rows.size(), 1u);
     const std::array<std::string, kProcessColumnCount> expected{"gone", "50", "0", "0",
                                                                 "0",    "0",  "0"};
-    EXPECT_EQ(rows[0].cells, expected);
+    EXPECT_EQ(cellsOf(rows[0]), expected);
 }
 
 // CPU: the time between the two passes' readings, in 10 ms per processor.
@@ -112,7 +121,7 @@ TEST(CollectProcessRows, CpuIsTheTimeBetweenThePassesPerProcessor) {
         scriptTimes(platform.addProcess(100, "/bin/app"), c.kernel1, c.user1, c.kernel2, c.user2);
         const std::vector<ProcessRow> rows = collectProcessRows(platform, c.processors);
         ASSERT_EQ(rows.size(), 1u) << c.what;
-        EXPECT_EQ(rows[0].cells[kColumnCpu], c.cpu) << c.what;
+        EXPECT_EQ(processCellText(rows[0], kColumnCpu), c.cpu) << c.what;
     }
 }
 
@@ -140,9 +149,9 @@ TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
     const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
 
     ASSERT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{10, 30, 40}));
-    EXPECT_EQ(rows[0].cells[kColumnCpu], "3");
-    EXPECT_EQ(rows[1].cells[kColumnCpu], "5");
-    EXPECT_EQ(rows[2].cells[kColumnCpu], "7");
+    EXPECT_EQ(processCellText(rows[0], kColumnCpu), "3");
+    EXPECT_EQ(processCellText(rows[1], kColumnCpu), "5");
+    EXPECT_EQ(processCellText(rows[2], kColumnCpu), "7");
 }
 
 TEST(CollectProcessRows, TakesOnlyTheFirstThousandIdentifiers) {
