@@ -10,7 +10,8 @@ namespace tarnel::bench {
 
 class Results {
   public:
-    // Mean real time of one iteration of a benchmark run in this binary; NaN when it did not run.
+    // Mean real time of one iteration of a benchmark run in this binary, named by its function
+    // or with its arguments ("BM_X/1"); NaN when it did not run.
     double nsPerIteration(const std::string& benchmark) const;
     // A user counter of that benchmark as reported; NaN when absent.
     double counter(const std::string& benchmark, const std::string& name) const;

@@ -37,6 +37,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
             const double ns = run.GetAdjustedRealTime() *
                               benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // Under its function's name, and with its arguments ("BM_X/1") when it has some.
+            if (!run.run_name.args.empty()) {
+                results_.record(run.run_name.function_name + "/" + run.run_name.args, ns, counters);
+            }
             results_.record(run.run_name.function_name, ns, std::move(counters));
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/Toolkit.h"
 
 #include <wx/defs.h>
+#include <wx/event.h>
 
 #include <clocale>
 
@@ -62,5 +63,10 @@ void UseCharacterLocaleOnly() {
 void InstallCompactStyle() {}
 
 #endif
+
+void SendIdleAndUpdateUIOnlyWhereAsked() {
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+}
 
 }  // namespace tarnel::ui

@@ -18,4 +18,8 @@ void UseCharacterLocaleOnly();
 // them with readable text.
 void InstallCompactStyle();
 
+// Call once the toolkit runs. Idle and update-UI events go only to the windows that ask for
+// them (none here), instead of to every window of a dialog after each timer event.
+void SendIdleAndUpdateUIOnlyWhereAsked();
+
 }  // namespace tarnel::ui

@@ -16,6 +16,7 @@ CTarnelApp::~CTarnelApp() = default;
 
 bool CTarnelApp::OnInit() {
     ui::InstallCompactStyle();
+    ui::SendIdleAndUpdateUIOnlyWhereAsked();
     platform_ = std::make_unique<LinuxPlatform>();
     settingsPath_ = prepareSettingsPath();
     if (!settingsPath_.empty()) {

@@ -1,10 +1,12 @@
 // The main window on the real platform: one machine refresh, start-up to the first painted
 // window, and the program's own processor time while it watches a process.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/spinctrl.h>
@@ -25,8 +27,6 @@
 #include "res/Resource.h"
 #include "ui/Toolkit.h"
 
-extern char** environ;
-
 namespace tarnel {
 namespace {
 
@@ -41,6 +41,7 @@ void startToolkit() {
         const bool ok = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
         if (ok) {
             ui::InstallCompactStyle();
+            ui::SendIdleAndUpdateUIOnlyWhereAsked();
         }
         return ok;
     }();
@@ -142,15 +143,36 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-pid_t startSleeper() {
-    pid_t child = 0;
-    char sleepPath[] = "/bin/sleep";
-    char seconds[] = "120";
-    char* argv[] = {sleepPath, seconds, nullptr};
-    return posix_spawn(&child, sleepPath, nullptr, nullptr, argv, environ) == 0 ? child : 0;
+// A process whose figures change at every tick of a 100 ms watch: it burns a little processor
+// time and writes a little, twenty times a second.
+pid_t startBusyChild() {
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) {
+        return 0;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only calls that are safe in the child of a threaded process.
+        static const char block[4096] = {};
+        const auto cpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+        };
+        for (;;) {
+            const long long until = cpuNs() + 1'000'000;
+            while (cpuNs() < until) {
+            }
+            [[maybe_unused]] const ssize_t written = write(sink, block, sizeof block);
+            const timespec pause{0, 50'000'000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    close(sink);
+    return child > 0 ? child : 0;
 }
 
-void stopSleeper(pid_t child) {
+void stopChild(pid_t child) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
@@ -164,10 +186,10 @@ double cpuPercentOverAMinute() {
     return 100.0 * (cpuSeconds() - before) / wall.count();
 }
 
-// A 100 ms watch of a sleeping process with the once-a-second refresh, for a minute.
+// A 100 ms watch of a busy process with the once-a-second refresh, for a minute.
 void BM_RunningCost(benchmark::State& state) {
     Window window;
-    const pid_t child = startSleeper();
+    const pid_t child = startBusyChild();
     if (child == 0) {
         state.SkipWithError("cannot start the watched process");
         return;
@@ -191,7 +213,7 @@ void BM_RunningCost(benchmark::State& state) {
     for (auto _ : state) {
         percent = cpuPercentOverAMinute();
     }
-    stopSleeper(child);
+    stopChild(child);
     if (!watching || dialog.History().position() == 0) {
         state.SkipWithError("the watch did not run");
         return;
@@ -204,7 +226,7 @@ BENCHMARK(BM_RunningCost)->Unit(benchmark::kSecond)->Iterations(1);
 // the toolkit that does nothing (0), or only the tick's reading of the process (1).
 void BM_RunningCostFloor(benchmark::State& state) {
     Window window;
-    const pid_t child = startSleeper();
+    const pid_t child = startBusyChild();
     if (child == 0) {
         state.SkipWithError("cannot start the watched process");
         return;
@@ -229,7 +251,7 @@ void BM_RunningCostFloor(benchmark::State& state) {
         percent = cpuPercentOverAMinute();
     }
     tick.Stop();
-    stopSleeper(child);
+    stopChild(child);
     if (!readAll) {
         state.SkipWithError("the process could not be read");
         return;
@@ -251,8 +273,10 @@ const bool kStartUpBudget = bench::registerBudget(
     {"start-up to the first painted window", "ms", 1000.0,
      [](const bench::Results& r) { return r.nsPerIteration("BM_StartUpToFirstPaint") / 1e6; }});
 const bool kRunningBudget = bench::registerBudget(
-    {"running cost of a 100 ms watch", "% of one core", 0.5,
-     [](const bench::Results& r) { return r.counter("BM_RunningCost", "cpu_percent"); }});
+    {"running cost of a 100 ms watch / its floor", "x", 1.3, [](const bench::Results& r) {
+         return r.counter("BM_RunningCost", "cpu_percent") /
+                r.counter("BM_RunningCostFloor/1", "cpu_percent");
+     }});
 
 }  // namespace
 }  // namespace tarnel
