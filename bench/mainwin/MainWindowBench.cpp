@@ -19,36 +19,18 @@
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
 #include "bench/BenchBudget.h"
+#include "bench/BenchWindow.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
 #include "controls/CMonLamp.h"
 #include "engine/watch/ProcessReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
-#include "ui/Toolkit.h"
 
 namespace tarnel {
 namespace {
 
-void startToolkit() {
-    static const bool started = [] {
-        ui::PreferX11Backend();
-        ui::UseCharacterLocaleOnly();
-        wxApp::SetInstance(new wxApp);
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        const bool ok = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        if (ok) {
-            ui::InstallCompactStyle();
-            ui::SendIdleAndUpdateUIOnlyWhereAsked();
-        }
-        return ok;
-    }();
-    if (!started) {
-        std::abort();
-    }
-}
+using bench::startToolkit;
 
 double cpuSeconds() {
     rusage usage{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchBudget.h"
+#include "bench/Pmap.h"
 #include "inspector/core/MapCells.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/helpers/TestChild.h"
@@ -91,24 +92,12 @@ void BM_Pmap(benchmark::State& state) {
         state.SkipWithError("no child");
         return;
     }
-    std::string pid = std::to_string(child->pid());
-    char program[] = "pmap";
-    char option[] = "-x";
-    char* argv[] = {program, option, pid.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
-        pid_t spawned = 0;
-        int status = 0;
-        if (posix_spawnp(&spawned, program, &actions, nullptr, argv, environ) != 0 ||
-            waitpid(spawned, &status, 0) != spawned || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        if (!bench::runPmap(child->pid())) {
             state.SkipWithError("pmap failed");
             break;
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
 BENCHMARK(BM_Pmap)->UseRealTime()->Unit(benchmark::kMillisecond);
 

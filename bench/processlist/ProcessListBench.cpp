@@ -18,9 +18,9 @@
 #include "app/processlist/ProcessListView.h"
 #include "app/processlist/ProcessRows.h"
 #include "bench/BenchBudget.h"
+#include "bench/BenchWindow.h"
 #include "engine/system/ProcessorCount.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "ui/Toolkit.h"
 
 extern char** environ;
 
@@ -123,16 +123,7 @@ class Crowd {
 
 wxFrame& shownFrame() {
     static wxFrame* frame = [] {
-        ui::PreferX11Backend();
-        ui::UseCharacterLocaleOnly();
-        wxApp::SetInstance(new wxApp);
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-            std::abort();
-        }
-        ui::InstallCompactStyle();
+        bench::startToolkit();
         auto* f = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(700, 400));
         f->Show();
         return f;
