@@ -133,8 +133,9 @@ inline constexpr DialogTemplate kMainDialog{
 
 namespace detail {
 inline constexpr std::uint32_t kLabel = style::kLeft | style::kGroup | style::kEdge;
-inline constexpr std::uint32_t kInspectorList =
-    style::kReport | style::kAlignLeft | style::kTabStop | style::kEdge;
+inline constexpr std::uint32_t kInspectorList = style::kReport | style::kAlignLeft |
+                                                style::kTabStop | style::kEdge | style::kOwnerData |
+                                                style::kGridLines;
 inline constexpr std::uint32_t kInspectorListBox =
     style::kNotify | style::kNoIntegralHeight | style::kVScroll | style::kTabStop | style::kEdge;
 }  // namespace detail

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/processlist/ProcessRows.h"
+#include "ui/VirtualList.h"
 
 namespace tarnel {
 
 class Platform;
-class ProcessListModel;
 
 class ProcessListView {
   public:
@@ -49,13 +49,12 @@ class ProcessListView {
 
   private:
     void onColumnSorted(wxDataViewEvent& event);
-    void showSortArrow();
 
     wxDataViewCtrl& list_;
     Platform& platform_;
     // In the order shown: `rowPid` of a position is the pid of its row.
     std::vector<ProcessRow> rows_;
-    ProcessListModel* model_;       // shared with the list, which keeps a reference
+    ui::VirtualList shown_;
     std::int32_t sortColumn_ = -1;  // none until a heading is clicked
     bool sortAscending_ = false;
 };

@@ -1,7 +1,7 @@
 #include "inspector/dialog/CProcVirMem.h"
 
+#include <wx/dataview.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -97,10 +97,10 @@ CProcVirMem::CProcVirMem(Platform& platform)
 CProcVirMem::~CProcVirMem() = default;
 
 void CProcVirMem::SetUpControls() {
-    m_listMap = ControlAs<wxListCtrl>(res::IDC_MAP);
+    m_listMap = ControlAs<wxDataViewCtrl>(res::IDC_MAP);
     m_editDump = ControlAs<wxTextCtrl>(res::IDC_DUMP);
     m_listModule = ControlAs<wxListBox>(res::IDC_MODULE_LIST);
-    m_listHeapEntry = ControlAs<wxListCtrl>(res::IDC_HEAP_ENTRIES);
+    m_listHeapEntry = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES);
     m_spinEntryLimit = ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
     m_staticDump = ControlAs<wxStaticText>(res::IDC_DUMP_HEADER);
     // A sorted list box orders its lines as text, which is not the order of the identifiers once
@@ -109,8 +109,14 @@ void CProcVirMem::SetUpControls() {
                                  wxLB_SINGLE | wxBORDER_SUNKEN);
     ReplaceControl(res::IDC_HEAP_IDS, m_listHeapId);
 
-    inspector::insertColumns(*m_listMap, inspector::kMapColumns);
-    inspector::insertColumns(*m_listHeapEntry, inspector::kHeapEntryColumns);
+    m_map = std::make_unique<ui::VirtualList>(
+        *m_listMap, inspector::kMapColumns, true, [this](std::size_t row, int column) {
+            return inspector::shown(m_mapRows[row][static_cast<std::size_t>(column)]);
+        });
+    m_entries = std::make_unique<ui::VirtualList>(
+        *m_listHeapEntry, inspector::kHeapEntryColumns, false, [this](std::size_t row, int column) {
+            return inspector::shown(m_heapEntryRows[row][static_cast<std::size_t>(column)]);
+        });
 
     MakeDumpFont();
     m_editDump->SetFont(*m_pDumpFont);
@@ -145,13 +151,7 @@ void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {
 
 void CProcVirMem::OnMapSave(wxCommandEvent&) {
     ui::SaveThroughDialog(this, [this](const std::string& path) {
-        std::vector<MapRow> rows;
-        const long count = m_listMap->GetItemCount();
-        rows.reserve(static_cast<std::size_t>(count));
-        for (long row = 0; row < count; ++row) {
-            rows.push_back(MapRowAt(row));
-        }
-        return writeFile(path, mapFileText(m_strProcessName, rows));
+        return writeFile(path, mapFileText(m_strProcessName, m_mapRows));
     });
 }
 
@@ -159,13 +159,11 @@ void CProcVirMem::OnMapSave(wxCommandEvent&) {
 wxBEGIN_EVENT_TABLE(CProcVirMem, ui::TemplateDialog)
     EVT_INIT_DIALOG(CProcVirMem::OnInitDialog)
     EVT_BUTTON(res::IDC_UPDATE, CProcVirMem::OnUpdate)
-    EVT_LIST_COL_CLICK(res::IDC_MAP, CProcVirMem::OnMapColumnClick)
+    EVT_DATAVIEW_COLUMN_SORTED(res::IDC_MAP, CProcVirMem::OnMapColumnClick)
     EVT_BUTTON(res::IDC_MAP_SAVE, CProcVirMem::OnMapSave)
     EVT_LISTBOX(res::IDC_HEAP_IDS, CProcVirMem::OnHeapIdSelChange)
-    EVT_LIST_ITEM_SELECTED(res::IDC_HEAP_ENTRIES, CProcVirMem::OnHeapEntryItemChanged)
-    EVT_LIST_ITEM_DESELECTED(res::IDC_HEAP_ENTRIES, CProcVirMem::OnHeapEntryItemChanged)
-    EVT_LIST_ITEM_SELECTED(res::IDC_MAP, CProcVirMem::OnMapItemChanged)
-    EVT_LIST_ITEM_DESELECTED(res::IDC_MAP, CProcVirMem::OnMapItemChanged)
+    EVT_DATAVIEW_SELECTION_CHANGED(res::IDC_HEAP_ENTRIES, CProcVirMem::OnHeapEntryItemChanged)
+    EVT_DATAVIEW_SELECTION_CHANGED(res::IDC_MAP, CProcVirMem::OnMapItemChanged)
 wxEND_EVENT_TABLE()
 // clang-format on
 

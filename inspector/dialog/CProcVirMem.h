@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "inspector/core/DumpText.h"
+#include "inspector/core/HeapCells.h"
 #include "inspector/core/MapCells.h"
 #include "platform/MemoryRecords.h"
 #include "platform/ProcessHandle.h"
 #include "ui/TemplateDialog.h"
+#include "ui/VirtualList.h"
 
 class wxFont;
 class wxInitDialogEvent;
+class wxDataViewCtrl;
+class wxDataViewEvent;
 class wxListBox;
-class wxListCtrl;
-class wxListEvent;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
@@ -55,17 +57,15 @@ class CProcVirMem : public ui::TemplateDialog {
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnUpdate(wxCommandEvent& event);
-    void OnMapColumnClick(wxListEvent& event);
+    void OnMapColumnClick(wxDataViewEvent& event);
     void OnMapSave(wxCommandEvent& event);
     void OnHeapIdSelChange(wxCommandEvent& event);
-    void OnHeapEntryItemChanged(wxListEvent& event);
-    void OnMapItemChanged(wxListEvent& event);
+    void OnHeapEntryItemChanged(wxDataViewEvent& event);
+    void OnMapItemChanged(wxDataViewEvent& event);
 
-    MapRow MapRowAt(long row) const;
     int EntryLimit();
     // Empties the dump and shows it empty at once, while the next one is made.
     void ClearDump();
-    static int wxCALLBACK CompareMapItems(wxIntPtr a, wxIntPtr b, wxIntPtr self);
 
     Platform& platform_;
     std::unique_ptr<wxFont> m_pDumpFont;
@@ -75,18 +75,21 @@ class CProcVirMem : public ui::TemplateDialog {
     bool m_bSorting = false;
     bool m_bAscending = true;
     std::int32_t m_nSortColumn = -1;
-    // The sort column's texts as they stood when the sort began, by the rows' former positions.
-    std::vector<std::string> m_sortTexts;
+    // The rows the lists show, in their order.
+    std::vector<MapRow> m_mapRows;
+    std::vector<HeapEntryRow> m_heapEntryRows;
     std::array<std::uint8_t, kDumpLimit> m_dumpBytes;
     std::string m_dumpText;
 
-    wxListCtrl* m_listMap = nullptr;
+    wxDataViewCtrl* m_listMap = nullptr;
     wxTextCtrl* m_editDump = nullptr;
     wxListBox* m_listModule = nullptr;
     wxListBox* m_listHeapId = nullptr;
-    wxListCtrl* m_listHeapEntry = nullptr;
+    wxDataViewCtrl* m_listHeapEntry = nullptr;
     wxSpinCtrl* m_spinEntryLimit = nullptr;
     wxStaticText* m_staticDump = nullptr;
+    std::unique_ptr<ui::VirtualList> m_map;
+    std::unique_ptr<ui::VirtualList> m_entries;
 
     wxDECLARE_EVENT_TABLE();
 };

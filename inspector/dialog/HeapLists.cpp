@@ -1,9 +1,8 @@
 // The module and heap lists of CProcVirMem: the snapshot's modules and heap identifiers, the
 // entries of one heap within the entry limit, and the dump of a selected entry's block.
+#include <wx/dataview.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
-#include <wx/wupdlock.h>
 
 #include <cstring>
 #include <utility>
@@ -19,8 +18,6 @@
 namespace tarnel {
 
 using inspector::bytesOf;
-using inspector::firstSelected;
-using inspector::insertRow;
 using inspector::shown;
 
 void CProcVirMem::LoadSnapshot() {
@@ -39,21 +36,20 @@ void CProcVirMem::LoadSnapshot() {
 
 void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId) {
     const auto limit = static_cast<std::size_t>(EntryLimit());
-    m_listHeapEntry->DeleteAllItems();
     HeapEntries read = readHeapEntries(platform_, processId, heapId, limit);
     m_heapEntries = std::move(read.entries);
+    m_heapEntryRows.clear();
     if (read.ownProcess) {
-        insertRow(*m_listHeapEntry, 0, notAvailableHeapRow());
-        return;
+        m_heapEntryRows.push_back(notAvailableHeapRow());
     }
-    if (m_heapEntries.empty()) {
-        return;
-    }
-    const wxWindowUpdateLocker frozen(m_listHeapEntry);
     for (std::size_t n = 0; n < m_heapEntries.size(); ++n) {
-        insertRow(*m_listHeapEntry, static_cast<long>(n), heapEntryRow(n + 1, m_heapEntries[n]));
+        m_heapEntryRows.push_back(heapEntryRow(n + 1, m_heapEntries[n]));
     }
-    inspector::fitHexColumns(*m_listHeapEntry, inspector::kHeapEntryColumns);
+    if (!m_heapEntries.empty()) {
+        inspector::fitHexColumns(*m_entries, *m_listHeapEntry, inspector::kHeapEntryColumns,
+                                 m_heapEntryRows);
+    }
+    m_entries->Refresh(m_heapEntryRows.size());
 }
 
 int CProcVirMem::EntryLimit() {
@@ -76,12 +72,12 @@ void CProcVirMem::OnHeapIdSelChange(wxCommandEvent&) {
     }
 }
 
-void CProcVirMem::OnHeapEntryItemChanged(wxListEvent&) {
+void CProcVirMem::OnHeapEntryItemChanged(wxDataViewEvent&) {
     if (m_bSorting) {
         return;
     }
     ClearDump();
-    const long row = firstSelected(*m_listHeapEntry);
+    const long row = m_entries->FirstSelected();
     if (row < 0 || static_cast<std::size_t>(row) >= m_heapEntries.size()) {
         return;
     }

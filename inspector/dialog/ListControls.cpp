@@ -27,28 +27,6 @@ int widestLine(const wxListBox& list) {
 
 }  // namespace
 
-void insertColumns(wxListCtrl& list, std::span<const Column> columns) {
-    // Full-row selection is what a report view does here already.
-    list.SetWindowStyleFlag(list.GetWindowStyleFlag() | wxLC_HRULES | wxLC_VRULES);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        list.InsertColumn(static_cast<long>(c), columns[c].heading, columns[c].format,
-                          columns[c].width);
-    }
-}
-
-void fitHexColumns(wxListCtrl& list, std::span<const Column> columns) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!columns[c].hex) {
-            continue;
-        }
-        const auto column = static_cast<int>(c);
-        list.SetColumnWidth(column, wxLIST_AUTOSIZE);
-        if (list.GetColumnWidth(column) < columns[c].width) {
-            list.SetColumnWidth(column, columns[c].width);
-        }
-    }
-}
-
 void fitLines(wxListBox& list, const wxFont& font) {
     list.SetFont(font);
     const int room =
@@ -67,17 +45,6 @@ wxString shown(std::string_view bytes) {
 std::string bytesOf(const wxString& text) {
     const wxCharBuffer buffer = text.mb_str(roundTrip());
     return std::string(buffer.data(), buffer.length());
-}
-
-void insertRow(wxListCtrl& list, long index, std::span<const std::string> cells) {
-    const long item = list.InsertItem(index, shown(cells[0]));
-    for (std::size_t column = 1; column < cells.size(); ++column) {
-        list.SetItem(item, static_cast<int>(column), shown(cells[column]));
-    }
-}
-
-long firstSelected(const wxListCtrl& list) {
-    return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 }
 
 }  // namespace tarnel::inspector

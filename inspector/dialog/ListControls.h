@@ -4,45 +4,65 @@
 #pragma once
 
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/string.h>
+#include <wx/window.h>
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/MapCells.h"
+#include "ui/VirtualList.h"
 
 namespace tarnel::inspector {
 
-struct Column {
-    const char* heading;
-    wxListColumnFormat format;
-    int width;         // pixels
-    bool hex = false;  // shows addresses or sizes
+inline constexpr ui::ListColumn kMapColumns[kMapColumnCount] = {
+    {"No.", 40, wxALIGN_RIGHT},
+    {"Address", 90, wxALIGN_CENTRE_HORIZONTAL},
+    {"Size", 90, wxALIGN_CENTRE_HORIZONTAL},
+    {"State", 100, wxALIGN_CENTRE_HORIZONTAL},
+    {"Protect", 140, wxALIGN_CENTRE_HORIZONTAL},
+    {"Type", 110, wxALIGN_CENTRE_HORIZONTAL},
+    {"Heap", 45, wxALIGN_CENTRE_HORIZONTAL},
 };
 
-inline constexpr Column kMapColumns[kMapColumnCount] = {
-    {"No.", wxLIST_FORMAT_RIGHT, 40},         {"Address", wxLIST_FORMAT_CENTRE, 90, true},
-    {"Size", wxLIST_FORMAT_CENTRE, 90, true}, {"State", wxLIST_FORMAT_CENTRE, 100},
-    {"Protect", wxLIST_FORMAT_CENTRE, 140},   {"Type", wxLIST_FORMAT_CENTRE, 110},
-    {"Heap", wxLIST_FORMAT_CENTRE, 45},
+inline constexpr ui::ListColumn kHeapEntryColumns[kHeapEntryColumnCount] = {
+    {"No.", 40, wxALIGN_RIGHT},
+    {"Address", 90, wxALIGN_CENTRE_HORIZONTAL},
+    {"Size", 90, wxALIGN_CENTRE_HORIZONTAL},
+    {"Fixed", 40, wxALIGN_CENTRE_HORIZONTAL},
+    {"Free", 40, wxALIGN_CENTRE_HORIZONTAL},
+    {"Moveable", 65, wxALIGN_CENTRE_HORIZONTAL},
+    {"Lock", 40, wxALIGN_CENTRE_HORIZONTAL},
 };
 
-inline constexpr Column kHeapEntryColumns[kHeapEntryColumnCount] = {
-    {"No.", wxLIST_FORMAT_RIGHT, 40},         {"Address", wxLIST_FORMAT_CENTRE, 90, true},
-    {"Size", wxLIST_FORMAT_CENTRE, 90, true}, {"Fixed", wxLIST_FORMAT_CENTRE, 40},
-    {"Free", wxLIST_FORMAT_CENTRE, 40},       {"Moveable", wxLIST_FORMAT_CENTRE, 65},
-    {"Lock", wxLIST_FORMAT_CENTRE, 40},
-};
+// Room between a cell's text and its edges.
+inline constexpr int kCellMargin = 12;
 
-// Adds grid lines and inserts the columns.
-void insertColumns(wxListCtrl& list, std::span<const Column> columns);
+// The columns that show addresses and sizes in both lists.
+inline constexpr std::array<int, 2> kHexColumns = {1, 2};
 
 // Addresses above 4 GB take more digits than their columns' widths hold: those columns widen to
-// their widest text, and never become narrower than their own widths.
-void fitHexColumns(wxListCtrl& list, std::span<const Column> columns);
+// their longest text, and never become narrower than their own widths.
+template <class Row>
+void fitHexColumns(ui::VirtualList& shown, const wxWindow& list,
+                   std::span<const ui::ListColumn> columns, const std::vector<Row>& rows) {
+    for (const int c : kHexColumns) {
+        const auto column = static_cast<std::size_t>(c);
+        const std::string* longest = nullptr;
+        for (const Row& row : rows) {
+            if (longest == nullptr || row[column].size() > longest->size()) {
+                longest = &row[column];
+            }
+        }
+        const int needed = longest == nullptr ? 0 : list.GetTextExtent(*longest).x + kCellMargin;
+        shown.SetColumnWidth(c, std::max(needed, columns[column].width));
+    }
+}
 
 // Lines too wide for the list box beside its scroll bar are shown smaller, down to a readable
 // size, starting again from `font`.
@@ -50,11 +70,5 @@ void fitLines(wxListBox& list, const wxFont& font);
 
 wxString shown(std::string_view bytes);
 std::string bytesOf(const wxString& text);
-
-// Inserts row `index` with one cell per text.
-void insertRow(wxListCtrl& list, long index, std::span<const std::string> cells);
-
-// The first selected row, searching from the top; -1 when none.
-long firstSelected(const wxListCtrl& list);
 
 }  // namespace tarnel::inspector

@@ -1,10 +1,12 @@
 // The region map of CProcVirMem: the walk of the address space into list 1046, its sort by a
 // clicked heading, and what selecting a row shows.
+#include <wx/dataview.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
-#include <wx/wupdlock.h>
+
+#include <algorithm>
+#include <numeric>
 
 #include "inspector/core/CompareMapRows.h"
 #include "inspector/core/MapSelection.h"
@@ -14,10 +16,6 @@
 #include "platform/Platform.h"
 
 namespace tarnel {
-
-using inspector::bytesOf;
-using inspector::firstSelected;
-using inspector::insertRow;
 
 int CProcVirMem::LoadMap() {
     ClearViews();
@@ -30,28 +28,29 @@ int CProcVirMem::LoadMap() {
         return -1;
     }
     LoadSnapshot();
-    const wxWindowUpdateLocker frozen(m_listMap);
     ShowRegions(process);
-    inspector::fitHexColumns(*m_listMap, inspector::kMapColumns);
     return 0;
 }
 
 void CProcVirMem::ShowRegions(const ProcessHandle& process) {
     const RegionWalk walk = walkRegions(platform_, process);
-    std::size_t n = 0;
+    m_mapRows.reserve(walk.regions.size() + 1);
     for (const MEMORY_BASIC_INFORMATION& region : walk.regions) {
-        insertRow(*m_listMap, static_cast<long>(n), mapRow(n + 1, region, m_modules, m_heapLists));
-        ++n;
+        m_mapRows.push_back(mapRow(m_mapRows.size() + 1, region, m_modules, m_heapLists));
     }
     if (walk.failed) {
-        insertRow(*m_listMap, static_cast<long>(n), closingMapRow(n + 1, walk.stopAddress));
+        m_mapRows.push_back(closingMapRow(m_mapRows.size() + 1, walk.stopAddress));
     }
+    inspector::fitHexColumns(*m_map, *m_listMap, inspector::kMapColumns, m_mapRows);
+    m_map->Refresh(m_mapRows.size());
 }
 
 void CProcVirMem::ClearViews() {
-    m_listMap->DeleteAllItems();
+    m_mapRows = {};
+    m_map->Refresh(0);
     m_listHeapId->Clear();
-    m_listHeapEntry->DeleteAllItems();
+    m_heapEntryRows = {};
+    m_entries->Refresh(0);
     m_listModule->Clear();
     m_editDump->ChangeValue(wxEmptyString);
     m_modules.clear();
@@ -61,10 +60,11 @@ void CProcVirMem::ClearViews() {
 
 void CProcVirMem::OnUpdate(wxCommandEvent&) {
     m_nSortColumn = -1;
+    m_map->ShowSortArrow(-1, true);
     LoadMap();
 }
 
-void CProcVirMem::OnMapColumnClick(wxListEvent& event) {
+void CProcVirMem::OnMapColumnClick(wxDataViewEvent& event) {
     const int column = event.GetColumn();
     // A click beside the last heading names no column.
     if (column < 0 || column >= kMapColumnCount) {
@@ -80,43 +80,43 @@ void CProcVirMem::SortMap() {
         return;
     }
     m_bSorting = true;
-    const long count = m_listMap->GetItemCount();
-    std::vector<bool> selected(static_cast<std::size_t>(count));
-    m_sortTexts.clear();
-    m_sortTexts.reserve(static_cast<std::size_t>(count));
-    for (long row = 0; row < count; ++row) {
-        m_listMap->SetItemData(row, row);
-        m_sortTexts.push_back(bytesOf(m_listMap->GetItemText(row, m_nSortColumn)));
-        selected[static_cast<std::size_t>(row)] =
-            m_listMap->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+    m_map->ShowSortArrow(m_nSortColumn, m_bAscending);
+    const auto column = static_cast<std::size_t>(m_nSortColumn);
+    std::vector<std::size_t> order(m_mapRows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareMapRows(m_mapRows[a][column], m_mapRows[b][column], m_nSortColumn,
+                              m_bAscending) < 0;
+    });
+    // The selected regions keep the selection in their new places.
+    std::vector<bool> wasSelected(m_mapRows.size());
+    for (const long row : m_map->SelectedRows()) {
+        wasSelected[static_cast<std::size_t>(row)] = true;
     }
-    m_listMap->SortItems(&CProcVirMem::CompareMapItems, reinterpret_cast<wxIntPtr>(this));
-    // This list drops its selection when it sorts; the selected regions keep it.
-    for (long row = 0; row < count; ++row) {
-        if (selected[m_listMap->GetItemData(row)]) {
-            m_listMap->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    std::vector<MapRow> sorted;
+    sorted.reserve(m_mapRows.size());
+    std::vector<long> selected;
+    for (const std::size_t from : order) {
+        if (wasSelected[from]) {
+            selected.push_back(static_cast<long>(sorted.size()));
         }
+        sorted.push_back(std::move(m_mapRows[from]));
     }
+    m_mapRows = std::move(sorted);
+    m_map->Refresh(m_mapRows.size(), selected);
     m_bSorting = false;
 }
 
-int wxCALLBACK CProcVirMem::CompareMapItems(wxIntPtr a, wxIntPtr b, wxIntPtr self) {
-    const auto& dialog = *reinterpret_cast<const CProcVirMem*>(self);
-    return CompareMapRows(dialog.m_sortTexts[static_cast<std::size_t>(a)],
-                          dialog.m_sortTexts[static_cast<std::size_t>(b)], dialog.m_nSortColumn,
-                          dialog.m_bAscending);
-}
-
-void CProcVirMem::OnMapItemChanged(wxListEvent&) {
+void CProcVirMem::OnMapItemChanged(wxDataViewEvent&) {
     if (m_bSorting) {
         return;
     }
     ClearDump();
-    const long row = firstSelected(*m_listMap);
+    const long row = m_map->FirstSelected();
     if (row < 0) {
         return;
     }
-    const MapSelection selection = selectMapRow(MapRowAt(row));
+    const MapSelection selection = selectMapRow(m_mapRows[static_cast<std::size_t>(row)]);
     if (!selection.showDump) {
         return;
     }
@@ -124,14 +124,6 @@ void CProcVirMem::OnMapItemChanged(wxListEvent&) {
         ShowHeapEntries(m_nProcessId, selection.address);
     }
     ShowDump(m_nProcessId, selection.address, selection.size);
-}
-
-MapRow CProcVirMem::MapRowAt(long row) const {
-    MapRow cells;
-    for (int column = 0; column < kMapColumnCount; ++column) {
-        cells[static_cast<std::size_t>(column)] = bytesOf(m_listMap->GetItemText(row, column));
-    }
-    return cells;
 }
 
 }  // namespace tarnel

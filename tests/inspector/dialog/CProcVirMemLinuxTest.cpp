@@ -2,8 +2,8 @@
 // the test makes, checked against the child's own answers and /proc read directly.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/dataview.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -22,6 +22,7 @@
 #include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/ListRows.h"
 
 namespace tarnel {
 namespace {
@@ -77,14 +78,16 @@ class InspectorLinuxTest : public ::testing::Test {
     }
     CProcVirMem& openChild() { return open(static_cast<std::uint32_t>(child_->pid())); }
 
-    wxListCtrl& map() const { return *dialog_->ControlAs<wxListCtrl>(res::IDC_MAP); }
-    wxListCtrl& entries() const { return *dialog_->ControlAs<wxListCtrl>(res::IDC_HEAP_ENTRIES); }
+    wxDataViewCtrl& map() const { return *dialog_->ControlAs<wxDataViewCtrl>(res::IDC_MAP); }
+    wxDataViewCtrl& entries() const {
+        return *dialog_->ControlAs<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES);
+    }
     wxListBox& heapIds() const { return *dialog_->ControlAs<wxListBox>(res::IDC_HEAP_IDS); }
 
     // The map row whose Address cell names `address`; -1 when none does.
     long mapRowAt(std::uint64_t address) const {
-        for (long r = 0; r < map().GetItemCount(); ++r) {
-            if (map().GetItemText(r, 1) == hexText(address)) {
+        for (long r = 0; r < test::rowCount(map()); ++r) {
+            if (test::cellText(map(), r, 1) == hexText(address)) {
                 return r;
             }
         }
@@ -92,8 +95,8 @@ class InspectorLinuxTest : public ::testing::Test {
     }
     std::vector<std::string> row(long r) const {
         std::vector<std::string> cells;
-        for (int c = 0; c < map().GetColumnCount(); ++c) {
-            cells.push_back(map().GetItemText(r, c).utf8_string());
+        for (int c = 0; c < static_cast<int>(map().GetColumnCount()); ++c) {
+            cells.push_back(test::cellText(map(), r, c));
         }
         return cells;
     }
@@ -121,7 +124,7 @@ TEST_F(InspectorLinuxTest, MapCoversTheChildsAddressSpaceAndShowsItsRegions) {
     openChild();
     // Rows follow each other without a gap, and every mapping starts one.
     std::vector<std::uint64_t> addresses;
-    for (long r = 0; r + 1 < map().GetItemCount(); ++r) {
+    for (long r = 0; r + 1 < test::rowCount(map()); ++r) {
         const auto cells = row(r);
         const std::uint64_t address = *readHexText(cells[1]);
         EXPECT_EQ(address + *readHexText(cells[2]), *readHexText(row(r + 1)[1])) << r;
@@ -131,7 +134,7 @@ TEST_F(InspectorLinuxTest, MapCoversTheChildsAddressSpaceAndShowsItsRegions) {
         EXPECT_NE(std::find(addresses.begin(), addresses.end(), start), addresses.end())
             << hexText(start);
     }
-    EXPECT_EQ(row(map().GetItemCount() - 1)[4], "Not Permit");
+    EXPECT_EQ(row(test::rowCount(map()) - 1)[4], "Not Permit");
 
     ASSERT_NE(mapRowAt(kBlock), -1);
     const auto block = row(mapRowAt(kBlock));
@@ -148,7 +151,7 @@ TEST_F(InspectorLinuxTest, MapCoversTheChildsAddressSpaceAndShowsItsRegions) {
 TEST_F(InspectorLinuxTest, SelectedRegionShowsTheChildsBytes) {
     openChild();
     const auto& dump = *dialog_->ControlAs<wxTextCtrl>(res::IDC_DUMP);
-    map().SetItemState(mapRowAt(kBlock), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    test::clickRow(map(), mapRowAt(kBlock));
     const std::string text = dump.GetValue().utf8_string();
     EXPECT_TRUE(
         text.starts_with("0x3F0000000000: 41 42 43 44 45 46 47 48 - 49 4A 4B 4C 4D 4E 4F "
@@ -167,18 +170,18 @@ TEST_F(InspectorLinuxTest, MainHeapListsTheChildsBlockWithinTheEntryLimit) {
 
     limit.SetValue(30000);
     selectHeapId(hexText(*maps.heap));
-    const long rows = entries().GetItemCount();
+    const long rows = test::rowCount(entries());
     bool holdsBlock = false;
     for (long r = 0; r < rows; ++r) {
-        const std::uint64_t address = *readHexText(entries().GetItemText(r, 1).utf8_string());
-        const std::uint64_t size = *readHexText(entries().GetItemText(r, 2).utf8_string());
+        const std::uint64_t address = *readHexText(test::cellText(entries(), r, 1));
+        const std::uint64_t size = *readHexText(test::cellText(entries(), r, 2));
         holdsBlock = holdsBlock || (address <= block && block < address + size);
     }
     EXPECT_TRUE(holdsBlock) << answer << " in " << rows << " entries";
 
     limit.SetValue(0);
     selectHeapId(hexText(*maps.heap));
-    EXPECT_EQ(entries().GetItemCount(), 1);
+    EXPECT_EQ(test::rowCount(entries()), 1);
 }
 
 TEST_F(InspectorLinuxTest, MapSaveWritesEveryRowOfTheChild) {
@@ -197,27 +200,27 @@ TEST_F(InspectorLinuxTest, MapSaveWritesEveryRowOfTheChild) {
     while (std::getline(lines, line)) {
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
         EXPECT_TRUE(line.starts_with(std::to_string(saved + 1) + "\t" +
-                                     map().GetItemText(saved, 1).utf8_string() + "\t"))
+                                     test::cellText(map(), saved, 1) + "\t"))
             << line;
         ++saved;
     }
-    EXPECT_EQ(saved, map().GetItemCount());
+    EXPECT_EQ(saved, test::rowCount(map()));
 }
 
 TEST_F(InspectorLinuxTest, GoneProcessIsNotFound) {
     const auto pid = static_cast<std::uint32_t>(child_->pid());
     child_->reap();
     wxTEST_DIALOG(open(pid), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
-    EXPECT_EQ(map().GetItemCount(), 0);
+    EXPECT_EQ(test::rowCount(map()), 0);
 }
 
 TEST_F(InspectorLinuxTest, OwnHeapsAreNotAvailable) {
     open(static_cast<std::uint32_t>(::getpid()));
-    EXPECT_GT(map().GetItemCount(), 0);
+    EXPECT_GT(test::rowCount(map()), 0);
     dialog_->ShowHeapEntries(static_cast<std::uint32_t>(::getpid()), 0);
-    ASSERT_EQ(entries().GetItemCount(), 1);
-    EXPECT_EQ(entries().GetItemText(0, 0), "0");
-    EXPECT_EQ(entries().GetItemText(0, 1), "Not Available.");
+    ASSERT_EQ(test::rowCount(entries()), 1);
+    EXPECT_EQ(test::cellText(entries(), 0, 0), "0");
+    EXPECT_EQ(test::cellText(entries(), 0, 1), "Not Available.");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -23,6 +23,7 @@
 #include "tests/helpers/TempTree.h"
 #include "tests/inspector/core/Regions.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/ListRows.h"
 
 namespace tarnel {
 namespace {
@@ -92,25 +93,16 @@ class InspectorTest : public ::testing::Test {
         EXPECT_NE(c, nullptr) << id;
         return *c;
     }
-    wxListCtrl& map() const { return control<wxListCtrl>(res::IDC_MAP); }
-    wxListCtrl& entries() const { return control<wxListCtrl>(res::IDC_HEAP_ENTRIES); }
+    wxDataViewCtrl& map() const { return control<wxDataViewCtrl>(res::IDC_MAP); }
+    wxDataViewCtrl& entries() const { return control<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES); }
     wxListBox& heapIds() const { return control<wxListBox>(res::IDC_HEAP_IDS); }
     std::string dump() const { return control<wxTextCtrl>(res::IDC_DUMP).GetValue().utf8_string(); }
     std::string header() const {
         return control<wxStaticText>(res::IDC_DUMP_HEADER).GetLabel().utf8_string();
     }
 
-    static Rows rows(const wxListCtrl& list) {
-        Rows texts;
-        for (long row = 0; row < list.GetItemCount(); ++row) {
-            auto& cells = texts.emplace_back();
-            for (int c = 0; c < list.GetColumnCount(); ++c) {
-                cells.push_back(list.GetItemText(row, c).utf8_string());
-            }
-        }
-        return texts;
-    }
-    static std::vector<std::string> column(const wxListCtrl& list, int c) {
+    static Rows rows(const wxDataViewCtrl& list) { return test::rowTexts(list); }
+    static std::vector<std::string> column(const wxDataViewCtrl& list, int c) {
         std::vector<std::string> texts;
         for (const auto& row : rows(list)) {
             texts.push_back(row[static_cast<std::size_t>(c)]);
@@ -125,14 +117,7 @@ class InspectorTest : public ::testing::Test {
         return texts;
     }
 
-    static void select(wxListCtrl& list, long row) {
-        for (long other = 0; other < list.GetItemCount(); ++other) {
-            if (other != row) {
-                list.SetItemState(other, 0, wxLIST_STATE_SELECTED);
-            }
-        }
-        list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    }
+    static void select(wxDataViewCtrl& list, long row) { test::clickRow(list, row); }
     void selectHeapId(int line) {
         heapIds().SetSelection(line);
         wxCommandEvent event(wxEVT_LISTBOX, res::IDC_HEAP_IDS);
@@ -141,9 +126,8 @@ class InspectorTest : public ::testing::Test {
         heapIds().ProcessWindowEvent(event);
     }
     void clickColumn(int c) {
-        wxListEvent click(wxEVT_LIST_COL_CLICK, res::IDC_MAP);
-        click.SetEventObject(&map());
-        click.SetColumn(c);
+        wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_SORTED, &map(),
+                              map().GetColumn(static_cast<unsigned>(c)));
         map().ProcessWindowEvent(click);
     }
     void press(int id) {
@@ -247,9 +231,9 @@ TEST_F(InspectorTest, HeaderWidensWithTheDumpsLabels) {
 TEST_F(InspectorTest, HeapRegionListsItsEntriesAndOtherRowsKeepThem) {
     open();
     select(map(), 5);
-    ASSERT_EQ(entries().GetItemCount(), 5);
+    ASSERT_EQ(test::rowCount(entries()), 5);
     select(map(), 1);
-    EXPECT_EQ(entries().GetItemCount(), 5);
+    EXPECT_EQ(test::rowCount(entries()), 5);
     EXPECT_EQ(dump().substr(0, 12), "0x00010000: ");
 }
 
@@ -275,7 +259,7 @@ TEST_F(InspectorTest, HeapIdListsEntriesAndAnEntryDumpsItsBlock) {
 
     // A heap that cannot be walked lists nothing.
     selectHeapId(0);
-    EXPECT_EQ(entries().GetItemCount(), 0);
+    EXPECT_EQ(test::rowCount(entries()), 0);
     EXPECT_EQ(platform_.openHandles(), 0);
 }
 
@@ -293,7 +277,7 @@ TEST_F(InspectorTest, EntryLimitBoundsTheListingAndSettlesTheControl) {
     for (const auto& c : cases) {
         limit.SetValue(c.text);
         selectHeapId(1);
-        EXPECT_EQ(entries().GetItemCount(), c.listed) << c.text;
+        EXPECT_EQ(test::rowCount(entries()), c.listed) << c.text;
         EXPECT_EQ(limit.GetValue(), c.settled) << c.text;
     }
 }
@@ -334,9 +318,9 @@ TEST_F(InspectorTest, SortKeepsTheSelectionAndShowsNothingNew) {
     clickColumn(2);
     EXPECT_EQ(platform_.findProcess(kPid)->opens, opens);
     EXPECT_EQ(dump(), shown);
-    const long selected = map().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const long selected = test::selectedRow(map());
     ASSERT_NE(selected, -1);
-    EXPECT_EQ(map().GetItemText(selected, 1), "0x7F0000000000");
+    EXPECT_EQ(test::cellText(map(), selected, 1), "0x7F0000000000");
 }
 
 TEST_F(InspectorTest, UpdateReloadsInWalkOrderAndForgetsTheSortColumn) {
@@ -398,7 +382,7 @@ TEST_F(InspectorTest, MapSaveThatCannotWriteSaysWhichFile) {
 TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {
     constexpr std::uint32_t kLater = 5555;
     wxTEST_DIALOG(open(kLater), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
-    EXPECT_EQ(map().GetItemCount(), 0);
+    EXPECT_EQ(test::rowCount(map()), 0);
     EXPECT_EQ(heapIds().GetCount(), 0u);
 
     test::TempTree dir;
