@@ -252,8 +252,7 @@ void CTarnelDlg::OnContextMenu(wxContextMenuEvent& event) {
 
 void CTarnelDlg::OnIconize(wxIconizeEvent& event) {
     // Without a notification area a hidden window could not be brought back.
-    if (event.IsIconized() && !hiddenToTray_ && settings_.trayIcon != 0 &&
-        TrayIcons::IsAvailable()) {
+    if (event.IsIconized() && !hiddenToTray_ && settings_.trayIcon != 0 && tray_->IsAvailable()) {
         HideToTray();
     }
 }

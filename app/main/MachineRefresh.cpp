@@ -13,7 +13,7 @@ namespace tarnel {
 
 void CTarnelDlg::OnMachineRefresh() {
     // Minimised some other way than through the minimise button.
-    if (IsIconized() && !hiddenToTray_ && settings_.trayIcon != 0 && TrayIcons::IsAvailable()) {
+    if (IsIconized() && !hiddenToTray_ && settings_.trayIcon != 0 && tray_->IsAvailable()) {
         HideToTray();
     }
 

@@ -1,8 +1,13 @@
 #include "app/tray/TrayIcons.h"
 
 #include <wx/icon.h>
+#include <wx/menu.h>
 #include <wx/taskbar.h>
 
+#include "app/tray/DbusMenuItems.h"
+#include "app/tray/SniHostWatch.h"
+#include "app/tray/SniItem.h"
+#include "app/tray/SniPixmaps.h"
 #include "app/tray/TrayIconChoice.h"
 #include "app/tray/TrayIconPictures.h"
 #include "res/Menus.h"
@@ -10,6 +15,14 @@
 #include "ui/Resources.h"
 
 namespace tarnel {
+namespace {
+
+// Posted, as the owner may end and delete the icons in answer.
+void postMenuCommand(wxWindow& owner, int command) {
+    wxQueueEvent(owner.GetEventHandler(), new wxCommandEvent(wxEVT_MENU, command));
+}
+
+}  // namespace
 
 class TrayIcons::Icon : public wxTaskBarIcon {
   public:
@@ -18,12 +31,7 @@ class TrayIcons::Icon : public wxTaskBarIcon {
         : owner_(owner), showWindow_(showWindow), picture_(picture), tip_(tip) {
         Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { showWindow_(); });
         Bind(
-            wxEVT_MENU,
-            [this](wxCommandEvent& event) {
-                // Posted, as the owner may end and delete the icons in answer.
-                wxQueueEvent(owner_.GetEventHandler(),
-                             new wxCommandEvent(wxEVT_MENU, event.GetId()));
-            },
+            wxEVT_MENU, [this](wxCommandEvent& event) { postMenuCommand(owner_, event.GetId()); },
             ui::CommandId(res::ID_TRAY_EXIT));
     }
 
@@ -53,14 +61,19 @@ class TrayIcons::Icon : public wxTaskBarIcon {
 };
 
 TrayIcons::TrayIcons(wxWindow& owner, std::function<void()> showWindow)
-    : showWindow_(std::move(showWindow)) {
+    : owner_(owner),
+      showWindow_(std::move(showWindow)),
+      processorLook_{res::IDI_CPU_FIRST, "Tarnel - CPU"},
+      diskLook_{res::IDI_DISK_FIRST, "Tarnel - Disk"},
+      pixmaps_(std::make_unique<SniPixmaps>(&trayIconImage)) {
     for (int number = res::IDI_CPU_FIRST; number <= res::IDI_TRAY_LAST; ++number) {
         pictures_.push_back(ui::ToIcon(trayIconImage(number)));
     }
-    processor_ =
-        std::make_unique<Icon>(owner, showWindow_, Picture(res::IDI_CPU_FIRST), "Tarnel - CPU");
-    disk_ =
-        std::make_unique<Icon>(owner, showWindow_, Picture(res::IDI_DISK_FIRST), "Tarnel - Disk");
+    processor_ = std::make_unique<Icon>(owner, showWindow_, Picture(processorLook_.picture),
+                                        processorLook_.tip.c_str());
+    disk_ = std::make_unique<Icon>(owner, showWindow_, Picture(diskLook_.picture),
+                                   diskLook_.tip.c_str());
+    hostWatch_ = std::make_unique<SniHostWatch>([this] { Follow(); });
 }
 
 TrayIcons::~TrayIcons() {
@@ -68,33 +81,88 @@ TrayIcons::~TrayIcons() {
 }
 
 void TrayIcons::Add() {
-    disk_->Show();
-    processor_->Show();
     added_ = true;
+    Follow();
 }
 
 void TrayIcons::Remove() {
-    processor_->RemoveIcon();
-    disk_->RemoveIcon();
     added_ = false;
+    Follow();
 }
 
 void TrayIcons::Update(const PerfSnapshot& snapshot, ActivityFlags flags) {
     const double cpu = snapshot.cpuTime;
     const double disk = diskActive(snapshot);
-    processor_->Set(Picture(processorIconNumber(cpu, disk)), processorTip(cpu, disk), added_);
-    disk_->Set(Picture(diskIconNumber(flags)),
-               diskTip(snapshot.diskWriteRate, snapshot.diskReadRate, snapshot.pagesOutRate,
-                       snapshot.pagesInRate),
-               added_);
+    processorLook_ = {processorIconNumber(cpu, disk), processorTip(cpu, disk)};
+    diskLook_ = {diskIconNumber(flags), diskTip(snapshot.diskWriteRate, snapshot.diskReadRate,
+                                                snapshot.pagesOutRate, snapshot.pagesInRate)};
+    const bool embedded = shown_ == TrayBackEnd::XEmbed;
+    processor_->Set(Picture(processorLook_.picture), processorLook_.tip, embedded);
+    disk_->Set(Picture(diskLook_.picture), diskLook_.tip, embedded);
+    if (sniProcessor_) {
+        sniProcessor_->Show(processorLook_);
+        sniDisk_->Show(diskLook_);
+    }
+    hostWatch_->StopWaiting();
 }
 
-bool TrayIcons::IsAvailable() {
-    return wxTaskBarIcon::IsAvailable();
+bool TrayIcons::IsAvailable() const {
+    return hostWatch_->State() == SniHost::Present || wxTaskBarIcon::IsAvailable();
 }
 
 const wxIcon& TrayIcons::Picture(int number) const {
     return pictures_[static_cast<std::size_t>(number - res::IDI_CPU_FIRST)];
+}
+
+void TrayIcons::Follow() {
+    const TrayBackEnd wanted = chooseTrayBackEnd(added_, hostWatch_->State());
+    if (wanted == shown_) {
+        return;
+    }
+    // Out of the old area, the processor icon first; an icon that is not there is left alone.
+    processor_->RemoveIcon();
+    disk_->RemoveIcon();
+    sniProcessor_.reset();
+    sniDisk_.reset();
+    shown_ = wanted;
+    if (wanted == TrayBackEnd::XEmbed) {
+        disk_->Show();
+        processor_->Show();
+    } else if (wanted == TrayBackEnd::StatusNotifier) {
+        sniDisk_ = MakeItem("tarnel-disk", diskLook_);
+        sniProcessor_ = MakeItem("tarnel-cpu", processorLook_);
+    }
+}
+
+std::unique_ptr<SniItem> TrayIcons::MakeItem(const char* id, const SniLook& look) {
+    SniItemActions actions{
+        .activate = [this] { showWindow_(); },
+        .contextMenu =
+            [&owner = owner_](int x, int y) {
+                // After the host's call has returned; the menu runs a loop of its own.
+                owner.CallAfter([&owner, x, y] {
+                    const auto menu = ui::MakePopupMenu(res::kTrayMenu);
+                    owner.PopupMenu(menu.get(), owner.ScreenToClient(wxPoint(x, y)));
+                });
+            },
+        .menuClicked =
+            [&owner = owner_](int command) { postMenuCommand(owner, ui::CommandId(command)); },
+    };
+    return std::make_unique<SniItem>(hostWatch_->Address(), id, *pixmaps_, look,
+                                     dbusMenuItems(res::kTrayMenu), std::move(actions),
+                                     [this] { RegisterItems(); });
+}
+
+// Once both are on the bus: the disk icon first, the processor icon on the watcher's answer, so
+// that the watcher takes them in that order.
+void TrayIcons::RegisterItems() {
+    if (sniDisk_ && sniProcessor_ && sniDisk_->Ready() && sniProcessor_->Ready()) {
+        sniDisk_->Register([this] {
+            if (sniProcessor_) {
+                sniProcessor_->Register([] {});
+            }
+        });
+    }
 }
 
 }  // namespace tarnel

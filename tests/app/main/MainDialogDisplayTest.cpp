@@ -16,6 +16,8 @@
 #include "controls/GaugeLayout.h"
 #include "tests/app/main/MainDialogFixture.h"
 #include "tests/app/main/TopLevelWindows.h"
+#include "tests/app/tray/PrivateBus.h"
+#include "tests/app/tray/TestWatcher.h"
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/support/wx/WaitUntil.h"
 #include "ui/Resources.h"
@@ -175,18 +177,51 @@ TEST_F(ShownDialogTest, WithoutANotificationAreaMinimisingKeepsTheWindow) {
     settings.trayIcon = 1;
     CTarnelDlg& d = open();
     ASSERT_TRUE(show());
-    ASSERT_FALSE(TrayIcons::IsAvailable());
+    ASSERT_FALSE(d.Tray().IsAvailable());
     minimise(d);
     d.OnMachineRefresh();
     EXPECT_FALSE(d.HiddenToTray());
     EXPECT_TRUE(d.IsShown());
 }
 
+// A StatusNotifierItem host is a notification area as well: while one is there minimising hides
+// the window and activating an icon brings it back; once it is gone the window stays.
+TEST_F(ShownDialogTest, MinimisingHidesTheWindowOnlyWhileAStatusNotifierHostIsThere) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Started());
+    TestWatcher watcher(bus.Address());
+    ASSERT_TRUE(watcher.Start());
+    settings.trayIcon = 1;
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(waitUntil([&] { return watcher.Registered().size() == 2; }));
+    EXPECT_TRUE(d.Tray().IsAvailable());
+
+    d.Iconize(true);
+    ASSERT_TRUE(waitUntil([&] { return d.HiddenToTray(); }));
+    EXPECT_FALSE(d.IsShown());
+    GVariant* reply =
+        watcher.Call(watcher.Registered()[1], "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                     "Activate", g_variant_new("(ii)", 0, 0));
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+    EXPECT_TRUE(waitUntil([&] { return d.IsShown() && !d.HiddenToTray(); }));
+    EXPECT_TRUE(waitUntil([&] { return !d.IsIconized(); }));
+
+    watcher.Stop();
+    ASSERT_TRUE(waitUntil([&] { return !d.Tray().IsAvailable(); }));
+    minimise(d);
+    d.OnMachineRefresh();
+    EXPECT_FALSE(d.HiddenToTray());
+    EXPECT_TRUE(d.IsShown());
+    dialog.reset();
+}
+
 class TrayDialogTest : public ShownDialogTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(trayer_.Started());
-        ASSERT_TRUE(waitUntil([] { return TrayIcons::IsAvailable(); }));
+        ASSERT_TRUE(waitUntil([] { return wxTaskBarIcon::IsAvailable(); }));
     }
 
     Trayer trayer_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/taskbar.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -13,6 +14,7 @@
 #include "app/tray/TrayIconPictures.h"
 #include "app/tray/TrayIcons.h"
 #include "res/Resource.h"
+#include "tests/app/tray/PrivateBus.h"
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/support/wx/WaitUntil.h"
 #include "ui/Resources.h"
@@ -48,22 +50,30 @@ std::vector<int> shownPictures() {
     return numbers;
 }
 
-TEST(NotificationArea, IsAvailableOnlyWhileATrayRuns) {
-    EXPECT_FALSE(TrayIcons::IsAvailable());
+// Without a session bus the icons are the XEmbed ones, there while a tray runs.
+TEST(NotificationArea, WithoutASessionBusIsTheXEmbedTrayWhileOneRuns) {
+    const test::NoSessionBus noBus;
+    wxFrame owner(nullptr, wxID_ANY, "owner");
+    TrayIcons icons(owner, [] {});
+    EXPECT_FALSE(icons.IsAvailable());
+    icons.Add();
+    EXPECT_EQ(icons.BackEnd(), TrayBackEnd::XEmbed);
     Trayer trayer;
     ASSERT_TRUE(trayer.Started());
-    EXPECT_TRUE(waitUntil([] { return TrayIcons::IsAvailable(); }));
+    EXPECT_TRUE(waitUntil([&] { return icons.IsAvailable(); }));
+    EXPECT_TRUE(waitUntil([] { return test::embeddedIcons().size() == 2; }));
     trayer.Stop();
-    EXPECT_TRUE(waitUntil([] { return !TrayIcons::IsAvailable(); }));
+    EXPECT_TRUE(waitUntil([&] { return !icons.IsAvailable(); }));
 }
 
 class TrayIconsOnATray : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(trayer_.Started());
-        ASSERT_TRUE(waitUntil([] { return TrayIcons::IsAvailable(); }));
+        ASSERT_TRUE(waitUntil([] { return wxTaskBarIcon::IsAvailable(); }));
     }
 
+    const test::NoSessionBus noBus_;
     Trayer trayer_;
     wxFrame owner_{nullptr, wxID_ANY, "owner"};
 };

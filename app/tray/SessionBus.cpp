@@ -1,0 +1,95 @@
+#include "app/tray/SessionBus.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace tarnel {
+namespace {
+
+// What a background call carries to its answer.
+template <typename Result>
+struct Pending {
+    GCancellable* cancellable;
+    std::function<void(Result)> done;
+
+    Pending(GCancellable* c, std::function<void(Result)> d)
+        : cancellable(c != nullptr ? G_CANCELLABLE(g_object_ref(c)) : nullptr),
+          done(std::move(d)) {}
+    ~Pending() {
+        if (cancellable != nullptr) {
+            g_object_unref(cancellable);
+        }
+    }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+
+    bool Cancelled() const {
+        return cancellable != nullptr && g_cancellable_is_cancelled(cancellable);
+    }
+};
+
+}  // namespace
+
+std::string sessionBusAddress() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        address != nullptr && *address != '\0') {
+        return address;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime == '/') {
+        const std::string socket = std::string(runtime) + "/bus";
+        struct stat status {};
+        if (::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+            return "unix:path=" + socket;
+        }
+    }
+    return {};
+}
+
+void connectToBus(const std::string& address, GCancellable* cancellable,
+                  std::function<void(GDBusConnection*)> done) {
+    auto* pending = new Pending<GDBusConnection*>(cancellable, std::move(done));
+    g_dbus_connection_new_for_address(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* self = static_cast<Pending<GDBusConnection*>*>(data);
+            GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, nullptr);
+            if (self->Cancelled()) {
+                if (connection != nullptr) {
+                    g_object_unref(connection);
+                }
+            } else {
+                self->done(connection);
+            }
+            delete self;
+        },
+        pending);
+}
+
+void callMethod(GDBusConnection* connection, const char* destination, const char* path,
+                const char* interface, const char* method, GVariant* parameters,
+                GCancellable* cancellable, std::function<void(GVariant*)> done) {
+    auto* pending = new Pending<GVariant*>(cancellable, std::move(done));
+    g_dbus_connection_call(
+        connection, destination, path, interface, method, parameters, nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* self = static_cast<Pending<GVariant*>*>(data);
+            GVariant* reply =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            if (!self->Cancelled()) {
+                self->done(reply);
+            }
+            if (reply != nullptr) {
+                g_variant_unref(reply);
+            }
+            delete self;
+        },
+        pending);
+}
+
+}  // namespace tarnel

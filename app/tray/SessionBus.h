@@ -1,0 +1,28 @@
+// The session bus as the tray reaches it: an address only where a bus really is, connections of
+// the tray's own that neither block nor end the program when the bus goes away, and calls whose
+// answers never reach an owner that is gone.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <functional>
+#include <string>
+
+namespace tarnel {
+
+// DBUS_SESSION_BUS_ADDRESS, else the user's bus socket in XDG_RUNTIME_DIR when there is one;
+// empty when neither, so that no bus is ever started on the program's behalf.
+std::string sessionBusAddress();
+
+// Connects to the bus at `address` in the background; `done` gets the new connection (owned by
+// the caller) or null when none could be made. Never called once `cancellable` is cancelled.
+void connectToBus(const std::string& address, GCancellable* cancellable,
+                  std::function<void(GDBusConnection*)> done);
+
+// Calls a method in the background; `done` gets the reply (borrowed) or null on an error. Never
+// called once `cancellable` is cancelled.
+void callMethod(GDBusConnection* connection, const char* destination, const char* path,
+                const char* interface, const char* method, GVariant* parameters,
+                GCancellable* cancellable, std::function<void(GVariant*)> done);
+
+}  // namespace tarnel

@@ -1,0 +1,219 @@
+#include "app/tray/SniItem.h"
+
+#include <unistd.h>
+
+#include "app/tray/DbusMenuExport.h"
+#include "app/tray/SessionBus.h"
+#include "app/tray/SniPixmaps.h"
+
+namespace tarnel {
+namespace {
+
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenuPath = "/MenuBar";
+// How long closing may wait for the bus to confirm a released name.
+constexpr int kReleaseTimeoutMs = 1000;
+
+constexpr const char* kInterfaceXml = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="Activate">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="SecondaryActivate">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="Scroll">
+      <arg name="delta" type="i" direction="in"/>
+      <arg name="orientation" type="s" direction="in"/>
+    </method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus">
+      <arg name="status" type="s"/>
+    </signal>
+  </interface>
+</node>)xml";
+
+GDBusInterfaceInfo* interfaceInfo() {
+    static GDBusNodeInfo* const node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
+    return node->interfaces[0];
+}
+
+GVariant* noPixmap() {
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
+
+// Items are numbered within the process, so a name is never taken again while a released one
+// may still be on its way.
+std::string nextBusName() {
+    static int items = 0;
+    return "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++items);
+}
+
+}  // namespace
+
+SniItem::SniItem(const std::string& address, std::string id, SniPixmaps& pixmaps, SniLook look,
+                 std::vector<DbusMenuItem> menu, SniItemActions actions,
+                 std::function<void()> ready)
+    : id_(std::move(id)),
+      busName_(nextBusName()),
+      pixmaps_(pixmaps),
+      look_(std::move(look)),
+      menuItems_(std::move(menu)),
+      actions_(std::move(actions)),
+      ready_(std::move(ready)),
+      cancellable_(g_cancellable_new()) {
+    connectToBus(address, cancellable_,
+                 [this](GDBusConnection* connection) { OnConnected(connection); });
+}
+
+SniItem::~SniItem() {
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+    if (connection_ == nullptr) {
+        return;
+    }
+    menu_.reset();
+    g_dbus_connection_unregister_object(connection_, registration_);
+    // Waited for, so that the watcher learns of the items' ends in the order they end.
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "ReleaseName", g_variant_new("(s)", busName_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        kReleaseTimeoutMs, nullptr, nullptr);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+    }
+    g_dbus_connection_close(connection_, nullptr, nullptr, nullptr);
+    g_object_unref(connection_);
+}
+
+void SniItem::OnConnected(GDBusConnection* connection) {
+    if (connection == nullptr) {
+        return;
+    }
+    static const GDBusInterfaceVTable vtable{&OnMethod, &OnProperty, nullptr, {}};
+    registration_ = g_dbus_connection_register_object(connection, kItemPath, interfaceInfo(),
+                                                      &vtable, this, nullptr, nullptr);
+    if (registration_ == 0) {
+        g_object_unref(connection);
+        return;
+    }
+    connection_ = connection;
+    menu_ = std::make_unique<DbusMenuExport>(
+        connection_, kMenuPath, menuItems_, [this](int command) { actions_.menuClicked(command); });
+    // 4: do not queue behind another owner. Sent before the registration on the same
+    // connection, so the bus holds the name by the time the watcher looks at it.
+    callMethod(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+               "RequestName", g_variant_new("(su)", busName_.c_str(), 4u), cancellable_,
+               [](GVariant*) {});
+    ready_();
+}
+
+void SniItem::Register(std::function<void()> done) {
+    callMethod(connection_, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+               "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem",
+               g_variant_new("(s)", busName_.c_str()), cancellable_,
+               [done = std::move(done)](GVariant*) { done(); });
+}
+
+void SniItem::Show(const SniLook& look) {
+    const SniSignals signals = sniSignals(look_, look);
+    look_ = look;
+    if (signals.newIcon) {
+        Emit("NewIcon");
+    }
+    if (signals.newToolTip) {
+        Emit("NewToolTip");
+    }
+}
+
+void SniItem::Emit(const char* signal) {
+    if (connection_ != nullptr) {
+        g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, signal,
+                                      nullptr, nullptr);
+    }
+}
+
+void SniItem::OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                       const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                       gpointer data) {
+    auto* self = static_cast<SniItem*>(data);
+    const std::string_view name = method;
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (name == "Activate" || name == "SecondaryActivate") {
+        self->actions_.activate();
+    } else if (name == "ContextMenu") {
+        gint32 x = 0;
+        gint32 y = 0;
+        g_variant_get(parameters, "(ii)", &x, &y);
+        self->actions_.contextMenu(x, y);
+    }
+    // Scroll does nothing.
+}
+
+GVariant* SniItem::OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                              const gchar* property, GError**, gpointer data) {
+    auto* self = static_cast<SniItem*>(data);
+    const std::string_view name = property;
+    if (name == "Category") {
+        return g_variant_new_string("SystemServices");
+    }
+    if (name == "Id") {
+        return g_variant_new_string(self->id_.c_str());
+    }
+    if (name == "Title") {
+        return g_variant_new_string("Tarnel");
+    }
+    if (name == "Status") {
+        return g_variant_new_string("Active");
+    }
+    if (name == "WindowId") {
+        return g_variant_new_int32(0);
+    }
+    if (name == "IconPixmap") {
+        return g_variant_ref(self->pixmaps_.Pixmap(self->look_.picture));
+    }
+    if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
+        return noPixmap();
+    }
+    if (name == "ToolTip") {
+        const SniToolTipText text = sniToolTip(self->look_.tip);
+        return g_variant_new("(s@a(iiay)ss)", "", noPixmap(), text.title.c_str(),
+                             text.description.c_str());
+    }
+    if (name == "ItemIsMenu") {
+        return g_variant_new_boolean(FALSE);
+    }
+    if (name == "Menu") {
+        return g_variant_new_object_path(kMenuPath);
+    }
+    return g_variant_new_string("");  // no icon names: the pictures are pixmaps
+}
+
+}  // namespace tarnel
