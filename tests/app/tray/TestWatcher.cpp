@@ -101,7 +101,12 @@ TestWatcher::TestWatcher(const std::string& address) {
         G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* member,
            GVariant*, gpointer data) {
-            static_cast<TestWatcher*>(data)->signals_.emplace_back(sender, member);
+            auto* self = static_cast<TestWatcher*>(data);
+            self->signals_.emplace_back(sender, member);
+            const std::string_view change = member;
+            if (self->readChanges_ && (change == "NewIcon" || change == "NewToolTip")) {
+                self->ReadInBackground(sender, change == "NewIcon" ? "IconPixmap" : "ToolTip");
+            }
         },
         this, nullptr);
 }
@@ -180,6 +185,21 @@ GVariant* TestWatcher::Call(const std::string& service, const char* path, const 
         g_main_context_iteration(nullptr, TRUE);
     }
     return answer.reply;
+}
+
+void TestWatcher::ReadInBackground(const std::string& sender, const char* property) {
+    g_dbus_connection_call(
+        connection_, sender.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+        "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", property), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer self) {
+            if (GVariant* reply =
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
+                g_variant_unref(reply);
+                static_cast<TestWatcher*>(self)->readChanges_();
+            }
+        },
+        this);
 }
 
 GVariant* TestWatcher::Property(const std::string& service, const char* path, const char* interface,

@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class TestWatcher {
     // How often the owner of `service` sent the item signal `member` so far.
     int Signals(const std::string& service, const std::string& member) const;
 
+    // From now on reads the picture or tooltip an item says has changed, as a panel does, and
+    // calls `read` at each answer.
+    void ReadChanges(std::function<void()> read) { readChanges_ = std::move(read); }
+
     // A property of an item's object; null when it could not be read. Owned by the caller.
     GVariant* Property(const std::string& service, const char* path, const char* interface,
                        const char* property);
@@ -37,12 +42,14 @@ class TestWatcher {
 
   private:
     std::string Owner(const std::string& service) const;
+    void ReadInBackground(const std::string& sender, const char* property);
 
     GDBusConnection* connection_ = nullptr;
     guint object_ = 0;
     guint nameChanges_ = 0;
     guint itemSignals_ = 0;
     bool host_ = true;
+    std::function<void()> readChanges_;
     std::vector<std::string> registered_;
     std::vector<std::string> ended_;
     std::vector<std::pair<std::string, std::string>> signals_;  // sender, member
