@@ -230,28 +230,29 @@ TEST_F(TrayOnTheBus, ActivationShowsTheWindowAndTheMenusExitReachesTheOwner) {
     int exits = 0;
     owner_.Bind(
         wxEVT_MENU, [&](wxCommandEvent&) { ++exits; }, ui::CommandId(res::ID_TRAY_EXIT));
-    TrayIcons icons(owner_, [&] { owner_.Show(); });
+    int shown = 0;
+    TrayIcons icons(owner_, [&] { ++shown; });
     const auto items = AddAndWait(icons);
     ASSERT_EQ(items.size(), 2u);
 
     for (const char* method : {"Activate", "SecondaryActivate"}) {
         for (const auto& item : items) {
-            owner_.Hide();
+            shown = 0;
             GVariant* reply =
                 watcher_->Call(item, kItemPath, kItem, method, g_variant_new("(ii)", 5, 5));
             ASSERT_NE(reply, nullptr) << method;
             g_variant_unref(reply);
-            EXPECT_TRUE(waitUntil([&] { return owner_.IsShown(); })) << method;
+            EXPECT_TRUE(waitUntil([&] { return shown == 1; })) << method;
         }
     }
-    owner_.Hide();
+    shown = 0;
     GVariant* scrolled = watcher_->Call(items[1], kItemPath, kItem, "Scroll",
                                         g_variant_new("(is)", 120, "vertical"));
     ASSERT_NE(scrolled, nullptr);
     g_variant_unref(scrolled);
     RoundTrip(items[1]);
     wxTheApp->Yield(true);
-    EXPECT_FALSE(owner_.IsShown());
+    EXPECT_EQ(shown, 0);
 
     for (const auto& item : items) {
         GVariant* path = watcher_->Property(item, kItemPath, kItem, "Menu");

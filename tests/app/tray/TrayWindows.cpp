@@ -14,28 +14,37 @@ extern char** environ;
 
 namespace tarnel::test {
 
-Trayer::Trayer() {
-    char* args[] = {const_cast<char*>("trayer"),  const_cast<char*>("--edge"),
-                    const_cast<char*>("top"),     const_cast<char*>("--align"),
-                    const_cast<char*>("left"),    const_cast<char*>("--height"),
-                    const_cast<char*>("40"),      const_cast<char*>("--widthtype"),
-                    const_cast<char*>("request"), nullptr};
-    if (::posix_spawnp(&pid_, "trayer", nullptr, nullptr, args, environ) != 0) {
+BackgroundProgram::BackgroundProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (::posix_spawnp(&pid_, argv[0], nullptr, &attributes, argv.data(), environ) != 0) {
         pid_ = 0;
     }
+    posix_spawnattr_destroy(&attributes);
 }
 
-Trayer::~Trayer() {
+BackgroundProgram::~BackgroundProgram() {
     Stop();
 }
 
-void Trayer::Stop() {
+void BackgroundProgram::Stop() {
     if (pid_ != 0) {
-        ::kill(pid_, SIGTERM);
+        ::kill(-pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
         pid_ = 0;
     }
 }
+
+Trayer::Trayer()
+    : BackgroundProgram({"trayer", "--edge", "top", "--align", "left", "--height", "40",
+                         "--widthtype", "request"}) {}
 
 namespace {
 

@@ -5,23 +5,37 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarnel::test {
 
-// A notification area (trayer, along the top-left of the screen) for the life of the object.
-class Trayer {
+// A program of the test's in a process group of its own, ended with everything it started.
+class BackgroundProgram {
   public:
-    Trayer();
-    ~Trayer();
-    Trayer(const Trayer&) = delete;
-    Trayer& operator=(const Trayer&) = delete;
+    explicit BackgroundProgram(std::vector<std::string> args);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool Started() const { return pid_ != 0; }
     void Stop();
 
   private:
     pid_t pid_ = 0;
+};
+
+// A notification area (trayer, along the top-left of the screen) for the life of the object.
+class Trayer : public BackgroundProgram {
+  public:
+    Trayer();
+};
+
+// The Xfce panel along the top of the screen, whose notification area hosts StatusNotifierItems
+// and XEmbed icons; it keeps its settings where XDG_CONFIG_HOME says.
+class XfcePanel : public BackgroundProgram {
+  public:
+    XfcePanel() : BackgroundProgram({"xfce4-panel"}) {}
 };
 
 struct ScreenRect {
