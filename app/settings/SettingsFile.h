@@ -11,12 +11,14 @@ namespace tarnel {
 // folders created when missing; empty when the user's home is unknown.
 std::string prepareSettingsPath();
 
-// The file's settings; the defaults when it is missing, unreadable or too large to be one.
+// The file's settings; the defaults when it is missing, unreadable, no regular file or too large
+// to be one.
 Settings loadSettings(const std::string& path);
 
 // Writes the five keys into the file, keeping the rest of it. The file is replaced whole (a
-// temporary file beside it, then a rename), so a failed write leaves the old file as it was; a
-// symbolic link keeps pointing at the file it named. False when nothing was written.
+// temporary file beside it, then a rename), so a failed write leaves the old file as it was. A
+// symbolic link, a FIFO or device, another user's file or one its owner made read-only is left as
+// it is. False when nothing was written.
 bool saveSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tarnel

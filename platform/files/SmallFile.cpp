@@ -31,7 +31,8 @@ bool writeAll(int fd, std::string_view text) {
 }  // namespace
 
 SmallFileRead readSmallFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO planted at the path would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unusable;
     }
@@ -64,18 +65,21 @@ bool replaceFile(const std::string& path, std::string_view content) {
     if (path.empty()) {
         return false;
     }
-    std::string target = path;
     mode_t mode = 0666;
     struct stat info {};
-    const bool existing = ::stat(path.c_str(), &info) == 0;
+    const bool existing = ::lstat(path.c_str(), &info) == 0;
     if (existing) {
-        mode = info.st_mode & 07777;
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
+        // A link may have been planted by anyone who can write the folder, to make a privileged
+        // run write elsewhere; a file of another user or one its owner made read-only is theirs.
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & S_IWUSR) == 0) {
+            return false;
         }
+        mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
     }
-    const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
+    // The rename replaces the folder's entry itself and never follows a link put there since.
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
     ::unlink(temporary.c_str());  // left by an earlier process that had this number
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -85,7 +89,7 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const bool written =
         (!existing || ::fchmod(fd, mode) == 0) && writeAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0) {
+    if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0) {
         return true;
     }
     ::unlink(temporary.c_str());

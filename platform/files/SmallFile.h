@@ -16,8 +16,9 @@ enum class SmallFileRead { Missing, Read, Unusable };
 SmallFileRead readSmallFile(const std::string& path, std::string& text);
 
 // Replaces the file whole with content: a temporary file beside it, then a rename, so a failed
-// write leaves the old file as it was. An existing file keeps its permissions and a symbolic link
-// keeps pointing at the file it named. False when nothing was written.
+// write leaves the old file as it was; an existing file keeps its permissions. What is not this
+// user's own writable regular file is left as it is: a symbolic link, a FIFO or device, a file of
+// another user, a file its owner made read-only. False when nothing was written.
 bool replaceFile(const std::string& path, std::string_view content);
 
 // The user's home folder: $HOME when it is an absolute path, else the user database's; empty

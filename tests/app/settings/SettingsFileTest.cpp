@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/settings/SettingsFile.h"
 
@@ -25,6 +31,30 @@ std::string readAll(const fs::path& path) {
 
 void writeAll(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The settings of the file; should reading block on a FIFO, a writer opened after a while lets it
+// go on and the test fails instead of hanging.
+Settings loadWithoutHanging(const std::string& path) {
+    std::atomic<bool> done = false;
+    std::atomic<bool> rescued = false;
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!done) {
+            rescued = true;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    });
+    const Settings settings = loadSettings(path);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "reading the settings blocked";
+    return settings;
 }
 
 // A configuration folder of its own for each test.
@@ -111,17 +141,6 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
-TEST_F(SettingsFile, ALinkedFileIsWrittenWhereTheLinkPoints) {
-    const std::string path = prepareSettingsPath();
-    const fs::path real = root_ / "dotfiles-Tarnel.ini";
-    writeAll(real, "[Window]\r\nPOSX=5\r\n");
-    fs::create_symlink(real, path);
-
-    ASSERT_TRUE(saveSettings(path, {6, 7, 8, 9, 1}));
-    EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ(loadSettings(real.string()).posX, 6);
-}
-
 TEST_F(SettingsFile, AReplacedFileKeepsItsPermissions) {
     const std::string path = prepareSettingsPath();
     writeAll(path, "[Window]\r\nPOSX=5\r\n");
@@ -132,12 +151,74 @@ TEST_F(SettingsFile, AReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(loadSettings(path).posX, 6);
 }
 
-TEST_F(SettingsFile, SomethingElseAtThePathIsNeitherReadNorReplaced) {
+// Files at the settings path that are not ours to replace: each is left exactly as it was, and
+// one that is no regular file is not read either (a FIFO would block the read for ever).
+TEST_F(SettingsFile, AFileThatIsNotOursToWriteIsLeftAsItWas) {
     const std::string path = prepareSettingsPath();
-    fs::create_directory(path);
-    EXPECT_EQ(loadSettings(path).trayIcon, 1);
-    EXPECT_FALSE(saveSettings(path, {1, 2, 3, 4, 0}));
-    EXPECT_TRUE(fs::is_directory(path));
+    const std::string text = "[Window]\r\nPOSX=5\r\n";
+    const fs::path target = root_ / "elsewhere";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        bool read;  // its settings are read at start
+    } cases[] = {
+        {"a link to another file",
+         [&] {
+             writeAll(target, text);
+             fs::create_symlink(target, path);
+         },
+         true},
+        {"read-only for its owner",
+         [&] {
+             writeAll(path, text);
+             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+         },
+         true},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, false},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+             fs::create_symlink(target, path);
+         },
+         false},
+        {"a folder", [&] { fs::create_directory(path); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        const auto before = fs::symlink_status(path).type();
+        const std::string targetBefore = fs::is_regular_file(target) ? readAll(target) : "";
+
+        EXPECT_EQ(loadWithoutHanging(path).posX, c.read ? 5 : 0);
+        EXPECT_FALSE(saveSettings(path, {6, 7, 8, 9, 0}));
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+        if (fs::is_regular_file(fs::symlink_status(path))) {
+            EXPECT_EQ(readAll(path), text);
+        }
+        if (fs::is_regular_file(target)) {
+            EXPECT_EQ(readAll(target), targetBefore);
+        }
+        EXPECT_EQ(filesInFolder(), 1u) << "a temporary file was left behind";
+        fs::remove_all(path);
+        fs::remove(target);
+    }
+}
+
+// Started as root with the user's own configuration folder (sudo -E), the program must not
+// replace the user's file with one of root's.
+TEST_F(SettingsFile, AFileOfAnotherUserIsLeftAsItWas) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a file to another user";
+    }
+    const std::string path = prepareSettingsPath();
+    writeAll(path, "[Window]\r\nPOSX=5\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(loadSettings(path).posX, 5);
+    EXPECT_FALSE(saveSettings(path, {6, 7, 8, 9, 0}));
+    EXPECT_EQ(readAll(path), "[Window]\r\nPOSX=5\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
 }
 
 }  // namespace
