@@ -23,9 +23,11 @@ VirtualList::VirtualList(wxDataViewCtrl& list, std::span<const ListColumn> colum
     : list_(list), model_(new Model(std::move(cellText))) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ListColumn& column = columns[c];
+        auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, column.align);
+        // GTK clips a text that does not fit without a sign; a cut figure must show it is cut.
+        renderer->EnableEllipsize(wxELLIPSIZE_END);
         list_.AppendColumn(new wxDataViewColumn(
-            column.title, new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, column.align),
-            static_cast<unsigned>(c), column.width, column.align,
+            column.title, renderer, static_cast<unsigned>(c), column.width, column.align,
             wxDATAVIEW_COL_RESIZABLE | (sortable ? wxDATAVIEW_COL_SORTABLE : 0)));
     }
     list_.AssociateModel(model_);
