@@ -1,5 +1,9 @@
 #include "app/main/CTarnelApp.h"
 
+#include <wx/log.h>
+
+#include <cstdio>
+
 #include "app/main/CTarnelDlg.h"
 #include "app/settings/SettingsFile.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -13,6 +17,21 @@ CTarnelApp::CTarnelApp() {
 }
 
 CTarnelApp::~CTarnelApp() = default;
+
+bool CTarnelApp::Initialize(int& count, wxChar** args) {
+    {
+        // The toolkit's own complaint names a variable; ours says what works without a display.
+        wxLogNull quiet;
+        if (wxApp::Initialize(count, args)) {
+            return true;
+        }
+    }
+    std::fputs(
+        "tarnel: the window needs a display (none could be opened); "
+        "`tarnel record` works without one\n",
+        stderr);
+    return false;
+}
 
 bool CTarnelApp::OnInit() {
     ui::InstallCompactStyle();

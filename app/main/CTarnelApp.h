@@ -18,6 +18,8 @@ class CTarnelApp : public wxApp {
     CTarnelApp();
     ~CTarnelApp() override;
 
+    // Starts the toolkit; without a display says so in one line and fails.
+    bool Initialize(int& count, wxChar** args) override;
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;

@@ -1,7 +1,5 @@
 // The program's entry: the command line is read before the toolkit starts, so that the help,
 // the version and the record run where there is no display.
-#include <gtk/gtk.h>
-
 #include <cstdio>
 #include <string_view>
 #include <variant>
@@ -11,22 +9,17 @@
 #include "record/CommandLine.h"
 #include "record/RecordProgram.h"
 #include "res/Version.h"
-#include "ui/Toolkit.h"
 
 wxIMPLEMENT_APP_NO_MAIN(tarnel::CTarnelApp);
 
 namespace {
 
+// The toolkit starts inside, after the application object has chosen the locale and the back
+// end: GTK takes neither choice once it runs.
 int runWindow(int argc, char** argv) {
-    tarnel::ui::PreferX11Backend();
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::fputs(
-            "tarnel: the window needs a display (none could be opened); "
-            "`tarnel record` works without one\n",
-            stderr);
-        return 1;
-    }
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // Negative when the toolkit could not start; the application has said why.
+    return status < 0 ? 1 : status;
 }
 
 }  // namespace

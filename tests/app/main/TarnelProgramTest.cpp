@@ -1,8 +1,10 @@
 // The program as a user starts it: its settings file read at start-up and written at the end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -45,7 +47,14 @@ class TarnelProgram : public ::testing::Test {
         }
         envp.push_back(nullptr);
         char* argv[] = {const_cast<char*>(TARNEL_PROGRAM_PATH), nullptr};
-        if (::posix_spawn(&pid_, TARNEL_PROGRAM_PATH, nullptr, nullptr, argv, envp.data()) != 0) {
+        posix_spawn_file_actions_t files;
+        ::posix_spawn_file_actions_init(&files);
+        ::posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorPath().c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned =
+            ::posix_spawn(&pid_, TARNEL_PROGRAM_PATH, &files, nullptr, argv, envp.data());
+        ::posix_spawn_file_actions_destroy(&files);
+        if (spawned != 0) {
             pid_ = 0;
             return std::nullopt;
         }
@@ -65,10 +74,15 @@ class TarnelProgram : public ::testing::Test {
         return status;
     }
 
-    std::string settingsFile() const {
-        std::ifstream in(folder_.path("Orvane/Tarnel/Tarnel.ini"), std::ios::binary);
+    std::string settingsFile() const { return contents(folder_.path("Orvane/Tarnel/Tarnel.ini")); }
+    // What the program wrote to its standard error.
+    std::string errors() const { return contents(errorPath()); }
+
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    std::string errorPath() const { return folder_.path("stderr"); }
 
     TempTree folder_;
     pid_t pid_ = 0;
@@ -80,6 +94,8 @@ TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
     FrameRect frame;
     EXPECT_TRUE(waitUntil([&] { return (frame = window->frame()).x == 0 && frame.y == 0; }))
         << frame;
+    // The locale is chosen before the toolkit starts, so GTK has nothing to warn about.
+    EXPECT_EQ(errors().find("Gtk-"), std::string::npos) << errors();
 
     window->close();
     EXPECT_EQ(waitForExit(), 0);
