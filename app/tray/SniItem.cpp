@@ -5,11 +5,11 @@
 #include "app/tray/DbusMenuExport.h"
 #include "app/tray/SessionBus.h"
 #include "app/tray/SniPixmaps.h"
+#include "app/tray/SniProperties.h"
 
 namespace tarnel {
 namespace {
 
-constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
 // How long closing may wait for the bus to confirm a released name.
@@ -64,10 +64,6 @@ GDBusInterfaceInfo* interfaceInfo() {
     return node->interfaces[0];
 }
 
-GVariant* noPixmap() {
-    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
-}
-
 // Items are numbered within the process, so a name is never taken again while a released one
 // may still be on its way.
 std::string nextBusName() {
@@ -81,10 +77,11 @@ std::string nextBusName() {
 SniItem::SniItem(const std::string& address, std::string id, SniPixmaps& pixmaps, SniLook look,
                  std::vector<DbusMenuItem> menu, SniItemActions actions,
                  std::function<void()> ready)
-    : id_(std::move(id)),
-      busName_(nextBusName()),
+    : busName_(nextBusName()),
       pixmaps_(pixmaps),
       look_(std::move(look)),
+      properties_(std::make_shared<SniProperties>(std::move(id), kMenuPath,
+                                                  pixmaps_.Pixmap(look_.picture), look_.tip)),
       menuItems_(std::move(menu)),
       actions_(std::move(actions)),
       ready_(std::move(ready)),
@@ -100,6 +97,7 @@ SniItem::~SniItem() {
         return;
     }
     menu_.reset();
+    g_dbus_connection_remove_filter(connection_, propertyReads_);
     g_dbus_connection_unregister_object(connection_, registration_);
     // Waited for, so that the watcher learns of the items' ends in the order they end.
     GVariant* reply = g_dbus_connection_call_sync(
@@ -125,6 +123,7 @@ void SniItem::OnConnected(GDBusConnection* connection) {
         return;
     }
     connection_ = connection;
+    propertyReads_ = answerPropertyReads(connection_, kItemPath, properties_);
     menu_ = std::make_unique<DbusMenuExport>(
         connection_, kMenuPath, menuItems_, [this](int command) { actions_.menuClicked(command); });
     // 4: do not queue behind another owner. Sent before the registration on the same
@@ -145,6 +144,9 @@ void SniItem::Register(std::function<void()> done) {
 void SniItem::Show(const SniLook& look) {
     const SniSignals signals = sniSignals(look_, look);
     look_ = look;
+    if (signals.newIcon || signals.newToolTip) {
+        properties_->Show(pixmaps_.Pixmap(look_.picture), look_.tip);
+    }
     if (signals.newIcon) {
         Emit("NewIcon");
     }
@@ -155,7 +157,7 @@ void SniItem::Show(const SniLook& look) {
 
 void SniItem::Emit(const char* signal) {
     if (connection_ != nullptr) {
-        g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, signal,
+        g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kSniItemInterface, signal,
                                       nullptr, nullptr);
     }
 }
@@ -177,43 +179,10 @@ void SniItem::OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar
     // Scroll does nothing.
 }
 
+// The object's own answer to a read, should one pass the connection's filter: the same.
 GVariant* SniItem::OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar* property, GError**, gpointer data) {
-    auto* self = static_cast<SniItem*>(data);
-    const std::string_view name = property;
-    if (name == "Category") {
-        return g_variant_new_string("SystemServices");
-    }
-    if (name == "Id") {
-        return g_variant_new_string(self->id_.c_str());
-    }
-    if (name == "Title") {
-        return g_variant_new_string("Tarnel");
-    }
-    if (name == "Status") {
-        return g_variant_new_string("Active");
-    }
-    if (name == "WindowId") {
-        return g_variant_new_int32(0);
-    }
-    if (name == "IconPixmap") {
-        return g_variant_ref(self->pixmaps_.Pixmap(self->look_.picture));
-    }
-    if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
-        return noPixmap();
-    }
-    if (name == "ToolTip") {
-        const SniToolTipText text = sniToolTip(self->look_.tip);
-        return g_variant_new("(s@a(iiay)ss)", "", noPixmap(), text.title.c_str(),
-                             text.description.c_str());
-    }
-    if (name == "ItemIsMenu") {
-        return g_variant_new_boolean(FALSE);
-    }
-    if (name == "Menu") {
-        return g_variant_new_object_path(kMenuPath);
-    }
-    return g_variant_new_string("");  // no icon names: the pictures are pixmaps
+    return static_cast<SniItem*>(data)->properties_->Get(property);
 }
 
 }  // namespace tarnel

@@ -16,6 +16,7 @@ namespace tarnel {
 
 class DbusMenuExport;
 class SniPixmaps;
+class SniProperties;
 
 // What a host's calls do; each runs after the host has had its answer.
 struct SniItemActions {
@@ -54,16 +55,17 @@ class SniItem {
     void OnConnected(GDBusConnection* connection);
     void Emit(const char* signal);
 
-    std::string id_;
     std::string busName_;
     SniPixmaps& pixmaps_;
     SniLook look_;
+    std::shared_ptr<SniProperties> properties_;
     std::vector<DbusMenuItem> menuItems_;
     SniItemActions actions_;
     std::function<void()> ready_;
     GCancellable* cancellable_;
     GDBusConnection* connection_ = nullptr;
     guint registration_ = 0;
+    guint propertyReads_ = 0;
     std::unique_ptr<DbusMenuExport> menu_;
 };
 

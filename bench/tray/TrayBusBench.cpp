@@ -3,7 +3,7 @@
 // host having read all four changes.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
-#include <glib-unix.h>
+#include <poll.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -38,31 +38,18 @@ double cpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// The host's reads as they are announced on its output, counted from the main loop; and the
-// watcher's items, asked on a connection of the benchmark's own.
+// The host's reads as they are announced on its output; and the watcher's items, asked on a
+// connection of the benchmark's own.
 class HostReads {
   public:
-    HostReads(const std::string& address, int readsFd) {
+    HostReads(const std::string& address, int readsFd) : readsFd_(readsFd) {
         connection_ = g_dbus_connection_new_for_address_sync(
             address.c_str(),
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
-        source_ = g_unix_fd_add(
-            readsFd, G_IO_IN,
-            [](gint fd, GIOCondition, gpointer count) -> gboolean {
-                char bytes[64];
-                const ssize_t n = ::read(fd, bytes, sizeof bytes);
-                if (n <= 0) {
-                    return G_SOURCE_REMOVE;
-                }
-                *static_cast<int*>(count) += static_cast<int>(n);
-                return G_SOURCE_CONTINUE;
-            },
-            &count_);
     }
     ~HostReads() {
-        g_source_remove(source_);
         if (connection_ != nullptr) {
             g_object_unref(connection_);
         }
@@ -91,20 +78,29 @@ class HostReads {
         return items;
     }
 
-    // Runs the main loop until `more` further reads were announced; false after ten seconds.
-    bool Await(int more) {
-        const int target = count_ + more;
-        const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-        while (count_ < target && g_get_monotonic_time() < end) {
-            g_main_context_iteration(nullptr, TRUE);
+    // Waits until the host has announced `reads` further reads, then runs what they left for the
+    // main loop; false when ten seconds passed first. The wait itself does not run the main loop:
+    // the program answers the host without it, and the benchmark's own waking stays out.
+    bool Await(int reads) {
+        for (int left = reads; left > 0;) {
+            pollfd ready{readsFd_, POLLIN, 0};
+            char bytes[64];
+            const ssize_t n =
+                ::poll(&ready, 1, 10000) == 1 ? ::read(readsFd_, bytes, sizeof bytes) : 0;
+            if (n <= 0) {
+                return false;
+            }
+            left -= static_cast<int>(n);
         }
-        return count_ >= target;
+        for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
+            g_main_context_iteration(nullptr, FALSE);
+        }
+        return true;
     }
 
   private:
+    int readsFd_;
     GDBusConnection* connection_ = nullptr;
-    guint source_ = 0;
-    int count_ = 0;
 };
 
 void BM_BusIconUpdate(benchmark::State& state) {

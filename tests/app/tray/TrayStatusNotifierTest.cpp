@@ -3,6 +3,7 @@
 #include <wx/frame.h>
 #include <wx/taskbar.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -224,6 +225,51 @@ TEST_F(TrayOnTheBus, HostsAreToldOnlyOfRealChanges) {
     RoundTrip(items[1]);
     EXPECT_EQ(count(items[0]), (std::pair{1, 1}));
     EXPECT_EQ(count(items[1]), (std::pair{1, 2}));
+}
+
+// Panels read every property at once; what they get is what single reads give.
+TEST_F(TrayOnTheBus, ReadingAllPropertiesAgreesWithReadingEachAndOtherNamesFail) {
+    TrayIcons icons(owner_, [] {});
+    const auto items = AddAndWait(icons);
+    ASSERT_EQ(items.size(), 2u);
+    PerfSnapshot snapshot;
+    snapshot.cpuTime = 50;
+    snapshot.diskWriteRate = 2 * 1048576.0;
+    snapshot.pagesInRate = 3;
+    icons.Update(snapshot, DiskWrite | PagesIn);
+    for (const auto& item : items) {
+        GVariant* reply = watcher_->Call(item, kItemPath, "org.freedesktop.DBus.Properties",
+                                         "GetAll", g_variant_new("(s)", kItem));
+        ASSERT_NE(reply, nullptr);
+        GVariant* all = g_variant_get_child_value(reply, 0);
+        std::vector<std::string> names;
+        GVariantIter iter;
+        g_variant_iter_init(&iter, all);
+        const gchar* name = nullptr;
+        GVariant* value = nullptr;
+        while (g_variant_iter_next(&iter, "{&sv}", &name, &value)) {
+            names.emplace_back(name);
+            GVariant* single = watcher_->Property(item, kItemPath, kItem, name);
+            EXPECT_TRUE(single != nullptr && g_variant_equal(single, value)) << name;
+            if (single != nullptr) {
+                g_variant_unref(single);
+            }
+            g_variant_unref(value);
+        }
+        g_variant_unref(all);
+        g_variant_unref(reply);
+        EXPECT_EQ(names.size(), 15u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "IconPixmap"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ToolTip"), 1);
+
+        EXPECT_EQ(watcher_->Property(item, kItemPath, kItem, "NoSuchProperty"), nullptr);
+        EXPECT_EQ(watcher_->Call(item, kItemPath, "org.freedesktop.DBus.Properties", "GetAll",
+                                 g_variant_new("(s)", "org.example.NoSuchInterface")),
+                  nullptr);
+    }
+    EXPECT_EQ(Picture(items[0]), 284);
+    EXPECT_EQ(ToolTip(items[0]), (std::pair<std::string, std::string>{
+                                     "Disk W=2.0[MB], R=0.0[MB]", "Page Out=0.0, Page In=3.0"}));
 }
 
 TEST_F(TrayOnTheBus, ActivationShowsTheWindowAndTheMenusExitReachesTheOwner) {
