@@ -5,6 +5,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,22 +106,18 @@ std::vector<Rgb> shownSegments(CMonGauge& gauge) {
     return colours;
 }
 
-// The same rows for a gauge that shows value, and second in red over it.
-std::vector<Rgb> segmentsFor(const CMonGauge& gauge, double value, std::optional<double> second) {
+// What a gauge of n segments must show, top first, when the value fills `share` of the bar and
+// a second value fills `secondShare` of it in red. A segment's lower row lights as soon as the
+// value reaches into the segment; the red value owns a segment once it passes its middle.
+std::vector<Rgb> expectedSegments(int n, double share, double secondShare) {
     constexpr Rgb kLit{0, 255, 0};
     constexpr Rgb kUnlit{0, 96, 0};
     constexpr Rgb kSecond{255, 0, 0};
-    const GaugeLayout layout = gaugeLayout(gauge.m_nWidth, gauge.m_nHeight);
-    std::vector<Rgb> colours;
-    for (int i = 0; i < layout.segments; ++i) {
-        const auto state = [&](double v) {
-            return segmentState(i, layout.segments, gauge.m_dMax, v);
-        };
-        if (second && state(*second) == SegmentState::Lit) {
-            colours.push_back(kSecond);
-        } else {
-            colours.push_back(state(value) == SegmentState::Unlit ? kUnlit : kLit);
-        }
+    const int lit = static_cast<int>(std::ceil(share * n));
+    const int red = static_cast<int>(std::ceil(secondShare * n - 0.5));
+    std::vector<Rgb> colours(static_cast<std::size_t>(n), kUnlit);
+    for (int fromBottom = 0; fromBottom < lit; ++fromBottom) {
+        colours[static_cast<std::size_t>(n - 1 - fromBottom)] = fromBottom < red ? kSecond : kLit;
     }
     return colours;
 }
@@ -151,8 +148,11 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     EXPECT_EQ(text(IDC_DISK_WRITE_RATE), "1.000 MB");
     EXPECT_EQ(text(IDC_PAGES_IN_RATE), "2.500");
     EXPECT_EQ(text(IDC_PAGES_OUT_RATE), "0.000");
-    EXPECT_EQ(shownSegments(cpu), segmentsFor(cpu, 60, 20));
-    EXPECT_EQ(shownSegments(disk), segmentsFor(disk, 75, std::nullopt));
+    const int cpuSegments = gaugeLayout(cpu.m_nWidth, cpu.m_nHeight).segments;
+    ASSERT_GE(cpuSegments, 10);
+    EXPECT_EQ(shownSegments(cpu), expectedSegments(cpuSegments, 0.60, 0.20));
+    EXPECT_EQ(shownSegments(disk),
+              expectedSegments(gaugeLayout(disk.m_nWidth, disk.m_nHeight).segments, 0.75, 0));
     // Reading above 1 MB/s is heavy, writing exactly 1 MB/s light, paging out idle.
     EXPECT_EQ(d.Lamp(IDC_DISK_READ_LAMP)->GetColour(), (Rgb{0, 0, 255}));
     EXPECT_EQ(d.Lamp(IDC_DISK_WRITE_LAMP)->GetColour(), (Rgb{255, 200, 0}));
@@ -167,7 +167,7 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     platform.memoryEx.ullTotalPageFile = 12ULL << 30;
     platform.memoryEx.ullTotalPhys = 16ULL << 30;
     d.OnMachineRefresh();
-    EXPECT_EQ(shownSegments(cpu), segmentsFor(cpu, 60, std::nullopt));
+    EXPECT_EQ(shownSegments(cpu), expectedSegments(cpuSegments, 0.60, 0));
     EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 12288.0);
     EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_dMax, 8192.0);
 }
