@@ -38,8 +38,8 @@ std::optional<ProcessTimes> queryTimes(Platform& platform, std::uint32_t pid) {
     return queryTimes(platform, platform.OpenProcess(kQueryAccess, pid));
 }
 
-std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform, std::uint32_t pid) {
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
+std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform,
+                                                   const ProcessHandle& process) {
     PROCESS_MEMORY_COUNTERS memory;
     if (!process || !platform.GetProcessMemoryInfo(process, &memory, sizeof memory)) {
         return std::nullopt;
@@ -47,8 +47,11 @@ std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform, std::uint
     return memory;
 }
 
-std::optional<IO_COUNTERS> queryIo(Platform& platform, std::uint32_t pid) {
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
+std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform, std::uint32_t pid) {
+    return queryMemory(platform, platform.OpenProcess(kQueryAccess, pid));
+}
+
+std::optional<IO_COUNTERS> queryIo(Platform& platform, const ProcessHandle& process) {
     IO_COUNTERS io;
     if (!process || !platform.GetProcessIoCounters(process, &io)) {
         return std::nullopt;
@@ -56,13 +59,16 @@ std::optional<IO_COUNTERS> queryIo(Platform& platform, std::uint32_t pid) {
     return io;
 }
 
-std::optional<std::string_view> queryModuleNames(Platform& platform, std::uint32_t pid,
+std::optional<IO_COUNTERS> queryIo(Platform& platform, std::uint32_t pid) {
+    return queryIo(platform, platform.OpenProcess(kQueryAccess, pid));
+}
+
+std::optional<std::string_view> queryModuleNames(Platform& platform, const ProcessHandle& process,
                                                  std::span<char> baseName, std::span<char> path) {
     if (baseName.empty()) {
         return std::nullopt;
     }
     baseName[0] = '\0';
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
     if (!process) {
         return std::nullopt;
     }
@@ -77,6 +83,11 @@ std::optional<std::string_view> queryModuleNames(Platform& platform, std::uint32
         path[0] = '\0';
     }
     return std::string_view(baseName.data());
+}
+
+std::optional<std::string_view> queryModuleNames(Platform& platform, std::uint32_t pid,
+                                                 std::span<char> baseName, std::span<char> path) {
+    return queryModuleNames(platform, platform.OpenProcess(kQueryAccess, pid), baseName, path);
 }
 
 }  // namespace tarnel

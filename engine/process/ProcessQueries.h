@@ -23,18 +23,24 @@ struct ProcessTimes {
     std::int64_t user = 0;
 };
 
-// Through a handle the caller holds open (needing PROCESS_QUERY_INFORMATION).
+// Each query comes twice: through a handle the caller holds open with kQueryAccess (several
+// queries of one process then open it once), and by number, opening the process for the one
+// query and closing it at once.
 std::optional<ProcessTimes> queryTimes(Platform& platform, const ProcessHandle& process);
-
-// The queries below open the process with kQueryAccess for the one query and close it at once.
 std::optional<ProcessTimes> queryTimes(Platform& platform, std::uint32_t pid);
+std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform,
+                                                   const ProcessHandle& process);
 std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform, std::uint32_t pid);
+std::optional<IO_COUNTERS> queryIo(Platform& platform, const ProcessHandle& process);
 std::optional<IO_COUNTERS> queryIo(Platform& platform, std::uint32_t pid);
 
 // The first module's base name written into baseName and, when path is not empty, its full path
 // into path (empty there when it cannot be read), both cut to fit and ended by '\0'. The answer
 // is the base name; none, with baseName empty and path untouched, when the process cannot be
 // opened, has no module or no name.
+std::optional<std::string_view> queryModuleNames(Platform& platform, const ProcessHandle& process,
+                                                 std::span<char> baseName,
+                                                 std::span<char> path = {});
 std::optional<std::string_view> queryModuleNames(Platform& platform, std::uint32_t pid,
                                                  std::span<char> baseName,
                                                  std::span<char> path = {});

@@ -56,7 +56,17 @@ ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h) {
         return nullptr;
     }
     Process* p = findProcess(h.pid());
-    return p != nullptr && p->identity == h.state().identity ? p : nullptr;
+    if (p == nullptr || p->identity != h.state().identity) {
+        return nullptr;
+    }
+    if (p->queriesBeforeExit == 0) {
+        removeProcess(p->pid);
+        return nullptr;
+    }
+    if (p->queriesBeforeExit > 0) {
+        --p->queriesBeforeExit;
+    }
+    return p;
 }
 
 ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h, std::uint32_t rights) {

@@ -29,6 +29,9 @@ class ScriptedPlatform : public Platform {
         PROCESS_MEMORY_COUNTERS memory;
         // At or above 0: the process ends once this many more opens have succeeded.
         int opensBeforeExit = -1;
+        // At or above 0: the process ends once this many more queries through a handle have
+        // answered, so that it can end between two queries of one handle.
+        int queriesBeforeExit = -1;
         // Runs at each successful open, before the query made through it: scripts readings
         // call by call.
         std::function<void(Process&)> onOpen;

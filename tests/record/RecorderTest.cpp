@@ -41,8 +41,8 @@ class RecorderTest : public ::testing::Test {
     ScriptedPlatform::Process& busy(std::uint32_t pid) {
         ScriptedPlatform::Process& p = platform.addProcess(pid, kProgram);
         p.onOpen = [](ScriptedPlatform::Process& q) {
-            q.userTime += 25000;  // a quarter of an open's share of 10 ms
-            q.io.ReadTransferCount += 250;
+            q.userTime += 100000;  // one open per reading
+            q.io.ReadTransferCount += 1000;
         };
         return p;
     }
@@ -103,8 +103,8 @@ TEST_F(RecorderTest, EndsWithItsDurationWithTheProcessOrWithAStopSignal) {
         // Ticks at 1000, 2000, ...: the baseline, then one sample per second.
         {"duration", 3500, std::nullopt, -1, RecordEnd::Done, 2},
         {"signal", std::nullopt, 4500, -1, RecordEnd::Interrupted, 3},
-        // Four opens per reading: the baseline and two samples, then gone.
-        {"process", std::nullopt, std::nullopt, 12, RecordEnd::TargetEnded, 2},
+        // One open per reading: the baseline and two samples, then gone.
+        {"process", std::nullopt, std::nullopt, 3, RecordEnd::TargetEnded, 2},
     };
     for (const auto& c : cases) {
         ScriptedPlatform fresh;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "engine/watch/FindProcessByFile.h"
@@ -35,7 +34,7 @@ class ProcessReadingTest : public ::testing::Test {
     ProcessSample sample;
 };
 
-TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughFourHandles) {
+TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughOneHandle) {
     ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
     EXPECT_EQ(baseName(), "Editor");
     EXPECT_EQ(path(), "/usr/bin/Editor");
@@ -48,7 +47,8 @@ TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughFourHandles) {
     EXPECT_EQ(sample.peakWorkingSet, 200);
     EXPECT_EQ(sample.pagefileUsage, 300);
     EXPECT_EQ(sample.peakPagefileUsage, 400);
-    EXPECT_EQ(process().opens, 4u);
+    // Every open checks the process again on Linux; one reading needs only one.
+    EXPECT_EQ(process().opens, 1u);
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
@@ -58,15 +58,6 @@ TEST_F(ProcessReadingTest, ATimeNegativeAsSignedReadsAsZero) {
     ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
     EXPECT_EQ(sample.kernelTime, 0);
     EXPECT_EQ(sample.userTime, 0);
-}
-
-TEST_F(ProcessReadingTest, EachHandleIsClosedBeforeTheNextOpens) {
-    int openAtOpen = -1;
-    process().onOpen = [&](ScriptedPlatform::Process&) {
-        openAtOpen = std::max(openAtOpen, platform.openHandles());
-    };
-    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
-    EXPECT_EQ(openAtOpen, 1);  // counted after this open: none left from before
 }
 
 TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingAfterTheNames) {
@@ -91,15 +82,15 @@ TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingAfterTheNames) {
     }
 }
 
-TEST_F(ProcessReadingTest, AQueryThatCannotOpenKeepsTheLastSuccessfulValues) {
+TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulValues) {
     ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
     const struct {
-        int opensBeforeExit;  // the process ends after this many opens of the next reading
+        int queriesBeforeExit;  // the process ends after this many queries of the next reading
         bool timesNew, ioNew, memoryNew;
     } cases[] = {
-        {1, false, false, false},  // after the names
-        {2, true, false, false},
-        {3, true, true, false},  // the memory alone fails
+        {3, false, false, false},  // after the module, its name and its path
+        {4, true, false, false},
+        {5, true, true, false},  // the memory alone fails
     };
     std::int64_t value = 1;
     for (const auto& c : cases) {
@@ -111,16 +102,17 @@ TEST_F(ProcessReadingTest, AQueryThatCannotOpenKeepsTheLastSuccessfulValues) {
             static_cast<std::uint64_t>(value);
         p.memory.WorkingSetSize = p.memory.PeakWorkingSetSize = p.memory.PagefileUsage =
             p.memory.PeakPagefileUsage = static_cast<std::uint64_t>(value);
-        p.opensBeforeExit = c.opensBeforeExit;
+        p.queriesBeforeExit = c.queriesBeforeExit;
 
-        EXPECT_TRUE(readProcessSample(platform, 42, names, sample)) << c.opensBeforeExit;
-        EXPECT_EQ(sample.kernelTime, c.timesNew ? value : before.kernelTime) << c.opensBeforeExit;
-        EXPECT_EQ(sample.userTime, c.timesNew ? value : before.userTime) << c.opensBeforeExit;
-        EXPECT_EQ(sample.readBytes, c.ioNew ? value : before.readBytes) << c.opensBeforeExit;
-        EXPECT_EQ(sample.otherBytes, c.ioNew ? value : before.otherBytes) << c.opensBeforeExit;
-        EXPECT_EQ(sample.workingSet, c.memoryNew ? value : before.workingSet) << c.opensBeforeExit;
+        EXPECT_TRUE(readProcessSample(platform, 42, names, sample)) << c.queriesBeforeExit;
+        EXPECT_EQ(sample.kernelTime, c.timesNew ? value : before.kernelTime) << c.queriesBeforeExit;
+        EXPECT_EQ(sample.userTime, c.timesNew ? value : before.userTime) << c.queriesBeforeExit;
+        EXPECT_EQ(sample.readBytes, c.ioNew ? value : before.readBytes) << c.queriesBeforeExit;
+        EXPECT_EQ(sample.otherBytes, c.ioNew ? value : before.otherBytes) << c.queriesBeforeExit;
+        EXPECT_EQ(sample.workingSet, c.memoryNew ? value : before.workingSet)
+            << c.queriesBeforeExit;
         EXPECT_EQ(sample.peakPagefileUsage, c.memoryNew ? value : before.peakPagefileUsage)
-            << c.opensBeforeExit;
+            << c.queriesBeforeExit;
         EXPECT_EQ(platform.openHandles(), 0);
     }
 }

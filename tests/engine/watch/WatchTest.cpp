@@ -220,7 +220,7 @@ TEST_F(WatchTest, AProcessVanishingWithinATickKeepsThePreviousValues) {
 
     p.kernelTime += 7000000;
     p.memory.WorkingSetSize = 1;
-    p.opensBeforeExit = 1;  // the names open succeeds, the process ends before the times
+    p.queriesBeforeExit = 3;  // the names are read, the process ends before the times
     watch.tick();
     ASSERT_EQ(history.position(), 2);
     EXPECT_EQ(history.records()[1].cpuKernel, 0);
