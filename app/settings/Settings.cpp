@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/NameCase.h"
+
 namespace tarnel {
 namespace {
 
@@ -18,13 +20,6 @@ std::string_view trim(std::string_view s) {
         return {};
     }
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
