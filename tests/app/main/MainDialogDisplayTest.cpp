@@ -2,6 +2,7 @@
 // a notification area.
 #include <gtest/gtest.h>
 #include <wx/taskbar.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -184,37 +185,93 @@ TEST_F(ShownDialogTest, WithoutANotificationAreaMinimisingKeepsTheWindow) {
     EXPECT_TRUE(d.IsShown());
 }
 
+// The dialog's icons as StatusNotifierItems on a bus of the test's own, with its watcher.
+class BusTrayDialogTest : public ShownDialogTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.Started());
+        ASSERT_TRUE(watcher_.Start());
+    }
+    // Before the bus goes.
+    void TearDown() override { dialog.reset(); }
+
+    // Opens and shows the dialog with the tray option on; returns once both items registered.
+    CTarnelDlg& openWithItems() {
+        settings.trayIcon = 1;
+        CTarnelDlg& d = open();
+        EXPECT_TRUE(show());
+        EXPECT_TRUE(waitUntil([&] { return watcher_.Registered().size() == 2; }));
+        return d;
+    }
+
+    // Calls a method of the processor icon's item as a host does.
+    void callItem(const char* method, GVariant* parameters) {
+        ASSERT_EQ(watcher_.Registered().size(), 2u);
+        GVariant* reply = watcher_.Call(watcher_.Registered()[1], "/StatusNotifierItem",
+                                        "org.kde.StatusNotifierItem", method, parameters);
+        ASSERT_NE(reply, nullptr) << method;
+        g_variant_unref(reply);
+    }
+
+    PrivateBus bus_;
+    TestWatcher watcher_{bus_.Address()};
+};
+
 // A StatusNotifierItem host is a notification area as well: while one is there minimising hides
 // the window and activating an icon brings it back; once it is gone the window stays.
-TEST_F(ShownDialogTest, MinimisingHidesTheWindowOnlyWhileAStatusNotifierHostIsThere) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.Started());
-    TestWatcher watcher(bus.Address());
-    ASSERT_TRUE(watcher.Start());
-    settings.trayIcon = 1;
-    CTarnelDlg& d = open();
-    ASSERT_TRUE(show());
-    ASSERT_TRUE(waitUntil([&] { return watcher.Registered().size() == 2; }));
+TEST_F(BusTrayDialogTest, MinimisingHidesTheWindowOnlyWhileAStatusNotifierHostIsThere) {
+    CTarnelDlg& d = openWithItems();
     EXPECT_TRUE(d.Tray().IsAvailable());
 
     d.Iconize(true);
     ASSERT_TRUE(waitUntil([&] { return d.HiddenToTray(); }));
     EXPECT_FALSE(d.IsShown());
-    GVariant* reply =
-        watcher.Call(watcher.Registered()[1], "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                     "Activate", g_variant_new("(ii)", 0, 0));
-    ASSERT_NE(reply, nullptr);
-    g_variant_unref(reply);
+    callItem("Activate", g_variant_new("(ii)", 0, 0));
     EXPECT_TRUE(waitUntil([&] { return d.IsShown() && !d.HiddenToTray(); }));
     EXPECT_TRUE(waitUntil([&] { return !d.IsIconized(); }));
 
-    watcher.Stop();
+    watcher_.Stop();
     ASSERT_TRUE(waitUntil([&] { return !d.Tray().IsAvailable(); }));
     minimise(d);
     d.OnMachineRefresh();
     EXPECT_FALSE(d.HiddenToTray());
     EXPECT_TRUE(d.IsShown());
-    dialog.reset();
+}
+
+// A host may ask for the menu while the window is hidden in the tray: it opens at the host's
+// point, and its "Exit" reaches the dialog.
+TEST_F(BusTrayDialogTest, AHostOpensTheMenuAtItsPointWhileTheWindowIsHidden) {
+    CTarnelDlg& d = openWithItems();
+    d.Iconize(true);
+    ASSERT_TRUE(waitUntil([&] { return d.HiddenToTray(); }));
+    int exits = 0;
+    d.Bind(
+        wxEVT_MENU,
+        [&](wxCommandEvent& event) {
+            ++exits;
+            event.Skip();
+        },
+        ui::CommandId(ID_TRAY_EXIT));
+
+    // The menu runs a loop of its own, so it is chosen from a timer.
+    const wxPoint point(400, 300);
+    std::optional<ScreenRect> menu;
+    wxUIActionSimulator mouse;
+    wxTimer choose;
+    choose.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if ((menu = shownPopupMenu())) {
+            choose.Stop();
+            mouse.MouseMove(menu->x + menu->width / 2, menu->y + menu->height / 2);
+            mouse.MouseClick();
+        }
+    });
+    choose.Start(50);
+    callItem("ContextMenu", g_variant_new("(ii)", point.x, point.y));
+    EXPECT_TRUE(waitUntil([&] { return exits == 1; }));
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_NEAR(menu->x, point.x, 2);
+    EXPECT_NEAR(menu->y, point.y, 2);
+    EXPECT_FALSE(d.IsShown());
 }
 
 class TrayDialogTest : public ShownDialogTest {

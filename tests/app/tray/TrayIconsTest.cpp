@@ -132,7 +132,7 @@ TEST_F(TrayIconsOnATray, ClicksShowTheWindowAndTheMenusExitReachesTheOwner) {
         // The menu opens at the pointer and runs its own loop; its one item lies just below.
         wxTimer choose;
         choose.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (test::popupMenuShown()) {
+            if (test::shownPopupMenu()) {
                 choose.Stop();
                 mouse.MouseMove(centre + wxPoint(10, 10));
                 mouse.MouseClick();

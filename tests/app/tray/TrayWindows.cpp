@@ -109,10 +109,10 @@ std::vector<ScreenRect> embeddedIcons() {
     return found;
 }
 
-bool popupMenuShown() {
+std::optional<ScreenRect> shownPopupMenu() {
     const DisplayPtr display(XOpenDisplay(nullptr));
     if (!display) {
-        return false;
+        return std::nullopt;
     }
     Display* d = display.get();
     const Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
@@ -121,9 +121,9 @@ bool popupMenuShown() {
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    bool shown = false;
+    std::optional<ScreenRect> shown;
     if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) {
-        return false;
+        return std::nullopt;
     }
     for (unsigned i = 0; i < count && !shown; ++i) {
         XWindowAttributes attributes{};
@@ -137,7 +137,9 @@ bool popupMenuShown() {
             XGetWindowProperty(d, children[i], windowType, 0, 1, False, XA_ATOM, &type, &format,
                                &items, &after, &data) == Success &&
             data != nullptr && items == 1) {
-            shown = *reinterpret_cast<Atom*>(data) == popupMenu;
+            if (*reinterpret_cast<Atom*>(data) == popupMenu) {
+                shown = ScreenRect{attributes.x, attributes.y, attributes.width, attributes.height};
+            }
         }
         if (data != nullptr) {
             XFree(data);

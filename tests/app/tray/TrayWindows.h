@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,8 @@ struct ScreenRect {
 // Windows embedded in a notification area and shown, left to right.
 std::vector<ScreenRect> embeddedIcons();
 
-// Whether a pop-up menu is open on the screen.
-bool popupMenuShown();
+// Where a pop-up menu is open on the screen, if one is.
+std::optional<ScreenRect> shownPopupMenu();
 
 // The pixels of a screen rectangle as 0xRRGGBB, row by row.
 std::vector<std::uint32_t> screenPixels(const ScreenRect& rect);
