@@ -1,6 +1,10 @@
 // The tray icons on a session bus whose panel host runs in a process of its own: the program's
 // own processor time for one update in which both items change picture and tooltip, up to the
-// host having read all four changes.
+// host having read all four changes. That is every thread of the process: the update on the main
+// thread (pictures and tips chosen, four change signals sent), the bus thread's sending them and
+// answering the host's four reads (two pictures of 16 KB, two tooltips), and whatever this left
+// for the main loop. The host's own work is not counted; the benchmark's wait for its word adds
+// a poll and a read per read.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 #include <poll.h>
