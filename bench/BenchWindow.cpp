@@ -12,6 +12,7 @@ namespace tarnel::bench {
 void startToolkit() {
     static const bool started = [] {
         ui::PreferX11Backend();
+        ui::LeaveOpenGLUnloaded();
         ui::UseCharacterLocaleOnly();
         wxApp::SetInstance(new wxApp);
         static char name[] = "bench";

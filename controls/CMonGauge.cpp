@@ -10,7 +10,6 @@
 namespace tarnel {
 namespace {
 
-constexpr int kImageSize = 1024;
 constexpr int kFontHeight = 14;
 
 }  // namespace
@@ -68,7 +67,8 @@ void CMonGauge::PaintTo(wxDC& dc) {
 }
 
 void CMonGauge::BuildImage() {
-    m_bmpMem.Create(kImageSize, kImageSize);
+    // Only what is shown: a picture larger than the control would be memory never seen.
+    m_bmpMem.Create(std::max(m_nWidth, 1), std::max(m_nHeight, 1));
     m_dcMem.SelectObject(m_bmpMem);
     m_brushBack = wxBrush(m_crBack);
     m_font = GetFont();

@@ -34,7 +34,7 @@ class CMonGauge : public OwnerDrawnStatic {
     void ShowValues(double value, double second);
 
     bool IsInitialized() const { return m_bInitialized; }
-    // The whole memory image; invalid before the first paint.
+    // The whole memory image, the size of the control; invalid before the first paint.
     wxImage GetImage();
 
     std::int64_t m_nInitialValue = 0;  // shown by the first paint

@@ -2,15 +2,11 @@
 
 #include <wx/dc.h>
 
+#include <algorithm>
+
 #include "controls/DrawingTools.h"
 
 namespace tarnel {
-namespace {
-
-constexpr int kImageColumns = 2048;
-constexpr int kImageRows = 1024;
-
-}  // namespace
 
 CMonGraph::CMonGraph()
     : m_penMain(solidPen(wxColour(0, 255, 0))),
@@ -69,10 +65,11 @@ void CMonGraph::BuildImage() {
     m_dScale = graphScale(m_nHeight, m_dMax);
     m_nImageWidth = 2 * m_nWidth;
     m_nImageHeight = m_nHeight;
-    m_bmpMem.Create(kImageColumns, kImageRows);
+    // Only the columns and rows in use: the line reaches column m_nImageWidth itself.
+    m_bmpMem.Create(std::max(m_nImageWidth + 1, 1), std::max(m_nImageHeight, 1));
     m_dcMem.SelectObject(m_bmpMem);
     m_brushBack = wxBrush(m_crBack);
-    m_points.reserve(kImageColumns + 1);
+    m_points.reserve(static_cast<std::size_t>(m_nImageWidth) + 1);
     m_serverCopy.Create(*this, m_nImageWidth, m_nImageHeight);
     m_bInitialized = true;
     Clear();
@@ -87,14 +84,14 @@ void CMonGraph::EraseImage() {
     if (!m_bInitialized) {
         return;
     }
-    fillRect(m_dcMem, wxRect(0, 0, m_nImageWidth, m_nImageHeight), m_brushBack);
+    fillRect(m_dcMem, wxRect(0, 0, m_nImageWidth + 1, m_nImageHeight), m_brushBack);
     m_dcMem.SetPen(m_penGrid);
     for (int k = 1; k < kGridParts; ++k) {
         const int y = gridRow(k, m_nHeight);
-        m_dcMem.DrawLine(0, y, kImageColumns - 1, y);
+        m_dcMem.DrawLine(0, y, m_nImageWidth, y);
     }
-    for (int x = 0; x < kImageColumns; x += kGridPitch) {
-        m_dcMem.DrawLine(x, 0, x, m_nImageWidth - 1);
+    for (int x = 0; x <= m_nImageWidth; x += kGridPitch) {
+        m_dcMem.DrawLine(x, 0, x, m_nImageHeight - 1);
     }
     m_dCursorX = 0;
     m_dLastMainY = m_dLastSubY = m_nHeight - 1;

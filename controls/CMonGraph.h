@@ -42,7 +42,8 @@ class CMonGraph : public OwnerDrawnStatic {
     void Present();
 
     bool IsInitialized() const { return m_bInitialized; }
-    // The whole image (2048 x 1024); invalid before the first paint.
+    // The whole image, twice the control's width and one column, by its height; invalid before
+    // the first paint.
     wxImage GetImage();
 
     // The rings drawn, ringSize values of type each, not owned: main in green, sub in red when

@@ -34,6 +34,10 @@ void PreferX11Backend() {
     gdk_set_allowed_backends("x11,*");
 }
 
+void LeaveOpenGLUnloaded() {
+    g_setenv("GDK_GL", "disable", FALSE);
+}
+
 void UseCharacterLocaleOnly() {
     gtk_disable_setlocale();
     std::setlocale(LC_CTYPE, "");
@@ -57,6 +61,7 @@ void InstallCompactStyle() {
 #else
 
 void PreferX11Backend() {}
+void LeaveOpenGLUnloaded() {}
 void UseCharacterLocaleOnly() {
     std::setlocale(LC_CTYPE, "");
 }

@@ -9,6 +9,11 @@ namespace tarnel::ui {
 // without an X server GTK goes on to its other back ends.
 void PreferX11Backend();
 
+// Call before the toolkit starts. Nothing here draws through OpenGL, yet GTK on X11 loads the GL
+// driver (a software renderer under a virtual display, tens of megabytes) only to choose its
+// visuals; this keeps it out, unless the user set GDK_GL.
+void LeaveOpenGLUnloaded();
+
 // Call before the toolkit starts. Numbers are always written with "." whatever the user's
 // locale; only the character classes (the name sort's case mapping) follow it.
 void UseCharacterLocaleOnly();

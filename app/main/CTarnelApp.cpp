@@ -13,6 +13,7 @@ namespace tarnel {
 
 CTarnelApp::CTarnelApp() {
     ui::PreferX11Backend();
+    ui::LeaveOpenGLUnloaded();
     ui::UseCharacterLocaleOnly();
 }
 

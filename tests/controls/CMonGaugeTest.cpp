@@ -78,8 +78,8 @@ TEST_F(GaugeTest, DrawsNothingBeforeTheFirstPaintWhichShowsTheInitialValue) {
     EXPECT_FALSE(gauge->GetImage().IsOk());
     frame.showAndPaint(gauge);
     const wxImage image = gauge->GetImage();
-    ASSERT_EQ(image.GetWidth(), 1024);
-    ASSERT_EQ(image.GetHeight(), 1024);
+    // Only what is shown is kept.
+    ASSERT_EQ(image.GetSize(), wxSize(60, 53));
     expectSegments(image, "LLLLLLLLLL");
 }
 

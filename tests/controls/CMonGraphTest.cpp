@@ -73,18 +73,20 @@ TEST_F(GraphTest, ClearDrawsTheGridOverTheBackground) {
     graph->Clear();
     EXPECT_EQ(graph->CursorX(), 0);
     const wxImage image = graph->GetImage();
+    // Only what can be shown is kept: columns 0 to 200, the control's rows.
+    ASSERT_EQ(image.GetSize(), wxSize(201, 56));
     for (const int y : {11, 22, 33, 44}) {
-        for (const int x : {1, 7, 99, 199, 1500, 2047}) {
+        for (const int x : {1, 7, 99, 199, 200}) {
             EXPECT_EQ(pixel(image, x, y), kGridGreen) << x << "," << y;
         }
         EXPECT_EQ(pixel(image, 5, y - 1), kBlack) << y;
         EXPECT_EQ(pixel(image, 5, y + 1), kBlack) << y;
     }
-    for (const int x : {0, 20, 180, 2040}) {
+    for (const int x : {0, 20, 180, 200}) {
         for (const int y : {0, 5, 27, 55}) {
             EXPECT_EQ(pixel(image, x, y), kGridGreen) << x << "," << y;
         }
-        EXPECT_EQ(pixel(image, x + 1, 5), kBlack) << x;
+        EXPECT_EQ(pixel(image, std::min(x + 1, 199), 5), kBlack) << x;
     }
     EXPECT_EQ(pixel(image, 19, 55), kBlack);
     EXPECT_EQ(pixel(image, 199, 27), kBlack);

@@ -96,6 +96,10 @@ TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
         << frame;
     // The locale is chosen before the toolkit starts, so GTK has nothing to warn about.
     EXPECT_EQ(errors().find("Gtk-"), std::string::npos) << errors();
+    // Nothing is drawn through OpenGL, so its driver is never loaded.
+    const std::string maps = contents("/proc/" + std::to_string(pid_) + "/maps");
+    ASSERT_NE(maps.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(maps.find("libGL"), std::string::npos);
 
     window->close();
     EXPECT_EQ(waitForExit(), 0);
