@@ -81,20 +81,32 @@ void CMonGraph::Clear() {
 }
 
 void CMonGraph::EraseImage() {
+    EraseColumns(0, m_nImageWidth);
+    m_dCursorX = 0;
+    m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+}
+
+void CMonGraph::EraseColumns(int x0, int x1) {
     if (!m_bInitialized) {
         return;
     }
-    fillRect(m_dcMem, wxRect(0, 0, m_nImageWidth + 1, m_nImageHeight), m_brushBack);
+    fillRect(m_dcMem, wxRect(x0, 0, x1 - x0 + 1, m_nImageHeight), m_brushBack);
     m_dcMem.SetPen(m_penGrid);
     for (int k = 1; k < kGridParts; ++k) {
         const int y = gridRow(k, m_nHeight);
-        m_dcMem.DrawLine(0, y, m_nImageWidth, y);
+        m_dcMem.DrawLine(x0, y, x1, y);
     }
-    for (int x = 0; x <= m_nImageWidth; x += kGridPitch) {
+    for (int x = (x0 + kGridPitch - 1) / kGridPitch * kGridPitch; x <= x1; x += kGridPitch) {
         m_dcMem.DrawLine(x, 0, x, m_nImageHeight - 1);
     }
-    m_dCursorX = 0;
-    m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+}
+
+void CMonGraph::ScrollImage(int shift) {
+    if (m_bInitialized) {
+        m_dcMem.Blit(0, 0, m_nImageWidth + 1 - shift, m_nImageHeight, &m_dcMem, shift, 0);
+        EraseColumns(m_nImageWidth + 1 - shift, m_nImageWidth);
+    }
+    m_dCursorX -= shift;
 }
 
 void CMonGraph::Redraw(int newest, bool wrapped) {
@@ -119,11 +131,13 @@ void CMonGraph::AddPoint(int newest, bool wrapped) {
     if (newest < 0 || newest >= m_nRingSize) {
         return;
     }
-    if (isScrollStep(m_dCursorX, m_nImageWidth)) {
-        m_nFirstIndex = newest - m_nWidth;
-        Redraw(newest, wrapped);
-        m_dCursorX = m_nWidth;
-        return;
+    // A full image moves instead of being drawn again: one step costs the same at every sample.
+    const bool scrolled = isScrollStep(m_dCursorX, m_nImageWidth);
+    if (scrolled) {
+        ScrollImage(scrollShift(m_nWidth));
+        // The previous point now stands at the cursor; a rebuild starts where column 0 is.
+        const int atColumnZero = newest - 1 - static_cast<int>(m_dCursorX);
+        m_nFirstIndex = atColumnZero < 0 ? atColumnZero + m_nRingSize : atColumnZero;
     }
     const int column = static_cast<int>(m_dCursorX);
     // The first sample of a watch starts at the left edge at its own height.
@@ -134,7 +148,7 @@ void CMonGraph::AddPoint(int newest, bool wrapped) {
     if (m_pMain != nullptr) {
         m_dLastMainY = DrawStep(m_pMain, m_penMain, m_dLastMainY, column, newest, first);
     }
-    CopyToServer(first ? 0 : column, column + 2);
+    CopyToServer(first || scrolled ? 0 : column, scrolled ? m_nImageWidth + 1 : column + 2);
     m_dCursorX += 1;
     Present();
 }

@@ -36,7 +36,7 @@ class CMonGraph : public OwnerDrawnStatic {
     // Rebuilds the image so that it ends with ring index newest (-1: the index before 0) and
     // shows it.
     void Redraw(int newest, bool wrapped);
-    // Draws the step to ring index newest, or rebuilds the image when it is full, and shows it.
+    // Draws the step to ring index newest, moving a full image left first, and shows it.
     void AddPoint(int newest, bool wrapped);
     // Shows the visible part of the image with the marker, at once.
     void Present();
@@ -67,6 +67,10 @@ class CMonGraph : public OwnerDrawnStatic {
     void BuildImage();
     // Clear without passing the result to the server's copy.
     void EraseImage();
+    // Background and grid over the columns x0 to x1, both included.
+    void EraseColumns(int x0, int x1);
+    // Moves the image left by shift columns and clears the columns that come free.
+    void ScrollImage(int shift);
     // Each returns the row of the last point it reached, drawing only once the image exists.
     double DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window);
     double DrawStep(const void* ring, const wxPen& pen, double fromRow, int column, int newest,

@@ -42,6 +42,10 @@ bool isScrollStep(double cursorX, int imageWidth) {
            static_cast<std::int64_t>(cursorX) % imageWidth == 0;
 }
 
+int scrollShift(int width) {
+    return width >= kGridPitch ? width / kGridPitch * kGridPitch : std::max(width, 1);
+}
+
 int sourceColumn(double cursorX, int width) {
     return cursorX < width ? 0 : static_cast<int>(cursorX) - width;
 }

@@ -61,8 +61,12 @@ struct RebuildWindow {
 RebuildWindow rebuildWindow(int newest, bool wrapped, int firstIndex, int width, int imageWidth,
                             int ringSize);
 
-// The image is full: the next point rebuilds it instead of extending the line.
+// The image is full: before the next point it moves left by scrollShift columns.
 bool isScrollStep(double cursorX, int imageWidth);
+
+// Columns a full image moves left: whole grid cells, so the grid stays in place, and never more
+// than the control is wide, so what is shown stays in the image.
+int scrollShift(int width);
 
 // First image column the window shows.
 int sourceColumn(double cursorX, int width);

@@ -161,28 +161,51 @@ TEST_F(GraphTest, TheSecondLineIsRedAndOnlyWhileItsRingIsSet) {
     EXPECT_EQ(rowsOf(image, 11, kGreen), std::vector<int>{27});
 }
 
-TEST_F(GraphTest, AFullImageIsRebuiltWithTheNewestWidthPlusOneSamples) {
+// What the window shows: the control's width of the image, ending at the newest column.
+wxImage shownPart(CMonGraph& graph) {
+    return graph.GetImage().GetSubImage(
+        wxRect(sourceColumn(graph.CursorX(), graph.Width()), 0, graph.Width(), graph.Height()));
+}
+
+// Across the step where the image is full, the picture moves on by one column as at every other
+// sample: the image moves left by whole grid cells instead of being drawn again.
+TEST_F(GraphTest, AFullImageMovesLeftAndThePictureScrollsOneColumnPerSample) {
     frame.showAndPaint(graph);
     for (int i = 0; i < kRing; ++i) {
-        main[static_cast<std::size_t>(i)] = i >= 150 ? 100 : 0;
+        main[static_cast<std::size_t>(i)] = (i * 37) % 101;
+        sub[static_cast<std::size_t>(i)] = (i * 11) % 60;
     }
+    graph->SetSeries(kRing, RingValueType::Signed64, main.data(), sub.data());
     start();
-    addPoints(0, 199);
-    EXPECT_EQ(graph->CursorX(), 200);
-    graph->AddPoint(200, false);
-    EXPECT_EQ(graph->FirstIndex(), 100);
-    EXPECT_EQ(graph->CursorX(), 100);
-    const wxImage image = graph->GetImage();
-    EXPECT_EQ(rowsOf(image, 45, kGreen), std::vector<int>{55});
-    EXPECT_EQ(rowsOf(image, 55, kGreen), std::vector<int>{0});
-    EXPECT_EQ(rowsOf(image, 100, kGreen), std::vector<int>{0});
-    EXPECT_TRUE(rowsOf(image, 101, kGreen).empty());
+    int next = 0;
+    for (const int full : {199, 299}) {
+        addPoints(next, full);
+        next = full + 2;
+        EXPECT_EQ(graph->CursorX(), 200) << full;
+        const wxImage beforeFull = shownPart(*graph);
 
-    addPoints(201, 300);
-    EXPECT_EQ(graph->CursorX(), 200);
-    graph->AddPoint(301, false);
-    EXPECT_EQ(graph->FirstIndex(), 201);
-    EXPECT_EQ(graph->CursorX(), 100);
+        graph->AddPoint(full + 1, false);
+        EXPECT_EQ(graph->CursorX(), 101) << full;
+        EXPECT_EQ(graph->FirstIndex(), full - 100) << full;
+        const wxImage after = shownPart(*graph);
+        // The new step is drawn in the last two columns; the marker is not in the image.
+        for (int x = 0; x + 1 < 99; ++x) {
+            for (int y = 0; y < 56; ++y) {
+                ASSERT_EQ(pixel(after, x, y), pixel(beforeFull, x + 1, y))
+                    << "sample " << full + 1 << " column " << x << " row " << y;
+            }
+        }
+        // The freed columns hold the grid and nothing else.
+        const wxImage image = graph->GetImage();
+        for (int x = 103; x <= 200; ++x) {
+            EXPECT_TRUE(rowsOf(image, x, kGreen).empty() && rowsOf(image, x, kRed).empty()) << x;
+            EXPECT_EQ(pixel(image, x, 11), kGridGreen) << x;
+            EXPECT_EQ(pixel(image, x, 5), x % 20 == 0 ? kGridGreen : kBlack) << x;
+        }
+    }
+    // A rebuild after it starts from the index at column 0: the newest stays at column 101.
+    graph->Redraw(300, false);
+    EXPECT_EQ(graph->CursorX(), 101);
 }
 
 TEST_F(GraphTest, AWrappedRebuildContinuesFromTheRingsEnd) {

@@ -68,6 +68,15 @@ TEST(GraphScrollStep, ComesWhenTheCursorReachesAMultipleOfTheImageWidth) {
     }
 }
 
+TEST(GraphScrollStep, MovesWholeGridCellsButNeverMoreThanTheControlIsWide) {
+    const struct {
+        int width, shift;
+    } cases[] = {{600, 600}, {100, 100}, {619, 600}, {20, 20}, {7, 7}, {0, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(scrollShift(c.width), c.shift) << c.width;
+    }
+}
+
 TEST(GraphWindowPart, ShowsTheColumnsUpToTheNewestAndTheMarkerRightOfIt) {
     const struct {
         double cursor;
