@@ -10,6 +10,7 @@
 #include "controls/CMonGraph.h"
 #include "engine/watch/CycleSetting.h"
 #include "res/Resource.h"
+#include "ui/EditText.h"
 
 namespace tarnel {
 
@@ -37,7 +38,7 @@ void CTarnelDlg::setEditText(int controlId, wxTextCtrl& edit, std::string_view t
     }
     if (shown->second != text) {
         shown->second = text;
-        edit.ChangeValue(wxString::FromUTF8(text.data(), text.size()));
+        ui::ReplaceEditText(edit, text);
     }
 }
 
