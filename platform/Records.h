@@ -2,6 +2,7 @@
 // program reads; the constants keep the values the program's logic was written against.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarnel {
@@ -21,6 +22,9 @@ inline constexpr PDH_STATUS PDH_INVALID_DATA = static_cast<PDH_STATUS>(0xC0000BC
 inline constexpr PDH_STATUS PDH_NO_DATA = static_cast<PDH_STATUS>(0x800007D5);
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_MORE_DATA = 234;
+
+// Room for the longest path the system gives, its '\0' included (PATH_MAX on Linux).
+inline constexpr std::size_t kPathCapacity = 4096;
 
 inline constexpr std::uint32_t PROCESS_TERMINATE = 0x0001;
 inline constexpr std::uint32_t PROCESS_VM_READ = 0x0010;

@@ -105,7 +105,8 @@ int runRecordProgram(const CommandLine& line) {
     if (options.pid) {
         ModuleNames names;
         ProcessSample sample;
-        if (!readProcessSample(platform, static_cast<std::uint32_t>(*options.pid), names, sample)) {
+        ProcessIdentity process{static_cast<std::uint32_t>(*options.pid)};
+        if (!readProcessSample(platform, process, names, sample)) {
             report("process " + std::to_string(*options.pid) + " does not exist or cannot be read");
             return 1;
         }

@@ -55,7 +55,11 @@ class Recorder final : private WatchView {
     void graphRedraw(std::int32_t, bool) override {}
     void graphAddPoint(std::int32_t newest, bool wrapped) override;
     std::string filePathText() override;
-    std::optional<std::int32_t> selectedRowPid() override { return options_.pid; }
+    std::optional<ProcessIdentity> selectedRowProcess() override {
+        return options_.pid
+                   ? std::optional(ProcessIdentity{static_cast<std::uint32_t>(*options_.pid)})
+                   : std::nullopt;
+    }
     std::int32_t cyclePosition() override { return options_.cycleMs; }
     GraphQuantity graphQuantity() override { return GraphQuantity::Cpu; }
     const PerfSnapshot& latestMachine() override { return snapshot_; }

@@ -96,7 +96,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void graphRedraw(std::int32_t newest, bool wrapped) override;
     void graphAddPoint(std::int32_t newest, bool wrapped) override;
     std::string filePathText() override;
-    std::optional<std::int32_t> selectedRowPid() override;
+    std::optional<ProcessIdentity> selectedRowProcess() override;
     std::int32_t cyclePosition() override;
     GraphQuantity graphQuantity() override { return quantity_; }
     const PerfSnapshot& latestMachine() override { return machine_.snapshot(); }

@@ -86,12 +86,12 @@ std::string CTarnelDlg::filePathText() {
     return ControlAs<wxTextCtrl>(res::IDC_FILE_PATH)->GetValue().utf8_string();
 }
 
-std::optional<std::int32_t> CTarnelDlg::selectedRowPid() {
+std::optional<ProcessIdentity> CTarnelDlg::selectedRowProcess() {
     const long row = processList_->selectedRow();
     if (row < 0) {
         return std::nullopt;
     }
-    return static_cast<std::int32_t>(processList_->rowPid(row));
+    return ProcessIdentity{processList_->rowPid(row), processList_->rowCreated(row)};
 }
 
 std::int32_t CTarnelDlg::cyclePosition() {

@@ -264,13 +264,12 @@ void BM_RunningCostFloor(benchmark::State& state) {
     const bool reads = state.range(0) == 1;
     ModuleNames names;
     ProcessSample sample;
+    ProcessIdentity process{static_cast<std::uint32_t>(child)};
     bool readAll = true;
     wxTimer tick;
     tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (reads) {
-            readAll = readProcessSample(window.platform, static_cast<std::uint32_t>(child), names,
-                                        sample) &&
-                      readAll;
+            readAll = readProcessSample(window.platform, process, names, sample) && readAll;
         }
     });
     tick.Start(100);

@@ -4,25 +4,34 @@
 
 namespace tarnel {
 
-bool readProcessSample(Platform& platform, std::uint32_t pid, ModuleNames& names,
+bool readProcessSample(Platform& platform, ProcessIdentity& process, ModuleNames& names,
                        ProcessSample& sample) {
-    // The path changes only with a living reading, so that after the target ends it still names
-    // it.
-    // One handle for the whole sample: every open costs a check of the process on Linux.
-    const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-    if (!queryModuleNames(platform, process, names.baseName, names.path)) {
+    // One handle for the whole sample: every open costs a check of the process on Linux, and the
+    // handle keeps every answer to the one process whose start time was checked.
+    const ProcessHandle handle = platform.OpenProcess(kQueryAccess, process.pid);
+    const std::optional<ProcessTimes> times = queryTimes(platform, handle);
+    if (times && process.created != 0 && times->created != process.created) {
+        names.baseName[0] = '\0';
         return false;
     }
-    if (const auto times = queryTimes(platform, process)) {
+    // The path changes only with a living reading, so that after the target ends it still names
+    // it.
+    if (!queryModuleNames(platform, handle, names.baseName, names.path)) {
+        return false;
+    }
+    if (times) {
         sample.kernelTime = times->kernel;
         sample.userTime = times->user;
+        if (process.created == 0) {
+            process.created = times->created;
+        }
     }
-    if (const auto io = queryIo(platform, process)) {
+    if (const auto io = queryIo(platform, handle)) {
         sample.readBytes = static_cast<std::int64_t>(io->ReadTransferCount);
         sample.writeBytes = static_cast<std::int64_t>(io->WriteTransferCount);
         sample.otherBytes = static_cast<std::int64_t>(io->OtherTransferCount);
     }
-    if (const auto memory = queryMemory(platform, process)) {
+    if (const auto memory = queryMemory(platform, handle)) {
         sample.workingSet = static_cast<std::int64_t>(memory->WorkingSetSize);
         sample.peakWorkingSet = static_cast<std::int64_t>(memory->PeakWorkingSetSize);
         sample.pagefileUsage = static_cast<std::int64_t>(memory->PagefileUsage);

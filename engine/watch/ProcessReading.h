@@ -1,4 +1,4 @@
-// One cycle's reading of the watched process through one short-lived handle, names first.
+// One cycle's reading of the watched process through one short-lived handle, start time first.
 #pragma once
 
 #include <array>
@@ -11,15 +11,24 @@ namespace tarnel {
 
 struct ModuleNames {
     std::array<char, 256> baseName{};  // empty: the process is gone
-    std::array<char, 256> path{};
+    std::array<char, kPathCapacity> path{};
 };
 
-// Reads the names; an empty base name means the process is gone: the reading ends there (false)
-// and the path keeps the last living reading's. Otherwise reads times, input/output and memory
-// through the same handle; a query that fails leaves its fields of sample as they were, so
-// sample carries the last successful values from cycle to cycle. Negative times read as 0.
-// Allocates nothing.
-bool readProcessSample(Platform& platform, std::uint32_t pid, ModuleNames& names,
+// One process among all that have held its identifier: a later process given the same number
+// started at another time.
+struct ProcessIdentity {
+    std::uint32_t pid = 0;
+    std::int64_t created = 0;  // start time, 100-ns units as the system gives it; 0: not known yet
+};
+
+// Reads the times and the names. The process is gone when it cannot be opened, started at another
+// time than process.created says, or has no module name (an exited, unreaped one has none): the
+// reading ends there (false), the base name is empty and the path keeps the last living
+// reading's. Otherwise an unknown start time is taken from this reading, and input/output and
+// memory are read through the same handle; a query that fails leaves its fields of sample as they
+// were, so sample carries the last successful values from cycle to cycle. Negative times read as
+// 0. Allocates nothing.
+bool readProcessSample(Platform& platform, ProcessIdentity& process, ModuleNames& names,
                        ProcessSample& sample);
 
 }  // namespace tarnel

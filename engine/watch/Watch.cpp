@@ -26,13 +26,14 @@ void Watch::start() {
     state_.cycleMs = view_.cyclePosition();
 
     if (target_.mode == WatchMode::Process) {
-        const auto pid = view_.selectedRowPid();
-        if (!pid) {
+        const auto row = view_.selectedRowProcess();
+        if (!row) {
             target_.processId = -1;
             view_.messageBox("Process Not Selected.");
             return;
         }
-        target_.processId = *pid;
+        target_.processId = static_cast<std::int32_t>(row->pid);
+        target_.created = row->created;
         view_.startTimer(static_cast<std::uint32_t>(state_.cycleMs));
     } else {
         if (kept == 0) {
@@ -40,8 +41,11 @@ void Watch::start() {
             return;
         }
         target_.processId = -1;
+        target_.created = 0;
         view_.startTimer(kFirstSearchMs);
     }
+    target_.module = {};
+    clearTargetFields();
     showRunning(true);
     state_.running = true;
     history_.reset();
@@ -53,6 +57,7 @@ void Watch::stop() {
     showRunning(false);
     state_.running = false;
     target_.processId = -1;
+    target_.created = 0;
     state_.firstPending = false;
     view_.stopTimer();
 }
@@ -71,17 +76,12 @@ void Watch::tick() {
     }
     view_.showText(WatchField::Pid, pidText(target_.processId).view());
 
-    if (!readProcessSample(platform_, static_cast<std::uint32_t>(target_.processId), target_.module,
-                           reading_)) {
-        if (target_.mode == WatchMode::Process) {
-            showRunning(false);
-            state_.running = false;
-            view_.stopTimer();
-        }
-        target_.processId = -1;
-        state_.firstPending = true;
+    ProcessIdentity process{static_cast<std::uint32_t>(target_.processId), target_.created};
+    if (!readProcessSample(platform_, process, target_.module, reading_)) {
+        targetGone();
         return;
     }
+    target_.created = process.created;
     const PreviousTimes times{reading_.kernelTime, reading_.userTime};
     if (state_.firstPending) {
         state_.baseline = reading_;
@@ -101,6 +101,23 @@ void Watch::tick() {
     state_.previous = times;
     const std::int32_t p = history_.position();
     view_.graphAddPoint(p == 0 ? SampleHistory::kCapacity - 1 : p - 1, history_.wrapped());
+}
+
+void Watch::targetGone() {
+    if (target_.mode == WatchMode::Process) {
+        showRunning(false);
+        state_.running = false;
+        view_.stopTimer();
+    }
+    target_.processId = -1;
+    target_.created = 0;
+    state_.firstPending = true;
+}
+
+void Watch::clearTargetFields() {
+    for (std::size_t f = 0; f <= static_cast<std::size_t>(kLastTargetField); ++f) {
+        view_.showText(static_cast<WatchField>(f), "");
+    }
 }
 
 void Watch::showRunning(bool running) {

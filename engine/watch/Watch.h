@@ -19,9 +19,12 @@ enum class WatchMode { File, Process };
 struct WatchTarget {
     // The radio button chosen last; read at Start and again when the target ends.
     WatchMode mode = WatchMode::Process;
-    std::int32_t processId = -1;       // -1 while none is known
-    std::array<char, 260> filePath{};  // the path as taken at Start, up to 259 characters
-    ModuleNames module;                // read at every cycle; the path is what the log names
+    std::int32_t processId = -1;  // -1 while none is known
+    // When the watched process started; 0 until its first reading. A process that later gets the
+    // same identifier is not the target.
+    std::int64_t created = 0;
+    std::array<char, kPathCapacity> filePath{};  // the path's bytes as taken at Start
+    ModuleNames module;  // read at every cycle; the path is what the log names
 };
 
 struct WatchState {
@@ -41,7 +44,7 @@ class Watch {
     // The radio buttons' handlers; a running watch reads the mode when its target ends.
     void setMode(WatchMode mode) { target_.mode = mode; }
     // Start/Stop while not running. Refused, with a message, without a selected row in Process
-    // mode or with an empty path in File mode.
+    // mode or with an empty path in File mode. Clears what the last watch showed of its target.
     void start();
     // Start/Stop while running. The history stays, to be saved and graphed.
     void stop();
@@ -54,6 +57,9 @@ class Watch {
   private:
     // Caption of Start/Stop and the controls that change only between watches.
     void showRunning(bool running);
+    void clearTargetFields();
+    // The target is gone: a Process-mode watch ends, a File-mode one searches again.
+    void targetGone();
     void resetGraph();
     void showAndAppend(const SampleRecord& record);
 

@@ -42,6 +42,9 @@ enum class WatchField : std::uint8_t {
     Cycle,
 };
 
+// From Pid to this: everything the watch shows of its target.
+inline constexpr WatchField kLastTargetField = WatchField::IoDeltaOther;
+
 inline constexpr std::size_t kWatchFieldCount = static_cast<std::size_t>(WatchField::Cycle) + 1;
 
 }  // namespace tarnel

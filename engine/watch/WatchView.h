@@ -9,6 +9,7 @@
 
 #include "engine/system/PerfSnapshot.h"
 #include "engine/watch/GraphQuantity.h"
+#include "engine/watch/ProcessReading.h"
 #include "engine/watch/WatchField.h"
 
 namespace tarnel {
@@ -32,10 +33,11 @@ class WatchView {
     virtual void graphRedraw(std::int32_t newest, bool wrapped) = 0;
     virtual void graphAddPoint(std::int32_t newest, bool wrapped) = 0;
 
-    // Read at Start: the file path typed in, the process of the selected row of the process list
-    // (none when no row is selected) and the cycle in milliseconds.
+    // Read at Start: the file path, as bytes, the process of the selected row of the process list
+    // (none when no row is selected; a start time of 0 when the row does not know it) and the
+    // cycle in milliseconds.
     virtual std::string filePathText() = 0;
-    virtual std::optional<std::int32_t> selectedRowPid() = 0;
+    virtual std::optional<ProcessIdentity> selectedRowProcess() = 0;
     virtual std::int32_t cyclePosition() = 0;
 
     // What the owner holds: the graph's quantity (read at Start and at every record) and, read

@@ -246,6 +246,54 @@ TEST_F(MainDialogTest, ProcessWatchEndsWithItsTargetAndKeepsItsHistory) {
     EXPECT_EQ(text(IDC_MEM_USAGE), "1,100,000");
 }
 
+// Nothing on screen may belong to another process: not after Start on a row whose process has
+// ended, nor while a File-mode search waits.
+TEST_F(MainDialogTest, StartBlanksTheLastTargetsFields) {
+    CTarnelDlg& d = open();
+    const struct {
+        const char* name;
+        std::function<void()> startNext;
+        const char* pid;
+    } cases[] = {
+        {"a row whose process ended",
+         [&] {
+             platform.removeProcess(kWorkerPid);
+             click(IDC_START);
+             d.OnWatchTick();
+         },
+         "300"},
+        {"a search that waits",
+         [&] {
+             chooseRadio(IDC_MODE_FILE);
+             typePath("/opt/app/not-running");
+             click(IDC_START);
+             d.OnWatchTick();
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+        chooseRadio(IDC_MODE_PROCESS);
+        click(IDC_LIST_UPDATE);
+        selectRow(kWorkerPid);
+        click(IDC_START);
+        d.OnWatchTick();
+        work(worker, 1'100'000);
+        d.OnWatchTick();
+        click(IDC_START);
+        ASSERT_EQ(text(IDC_MEM_USAGE), "1,100,000");
+
+        c.startNext();
+        EXPECT_EQ(text(IDC_PID), c.pid) << c.name;
+        for (const int edit : kValueEdits) {
+            EXPECT_EQ(text(edit), "") << c.name << ", control " << edit;
+        }
+        if (d.GetWatch().state().running) {
+            click(IDC_START);
+        }
+    }
+}
+
 TEST_F(MainDialogTest, FileWatchWaitsForItsProgramAndFollowsARestart) {
     CTarnelDlg& d = open();
     chooseRadio(IDC_MODE_FILE);

@@ -1,7 +1,9 @@
 // The main window over this machine's processes: a child of the test, listed and watched.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/processlist/ProcessRows.h"
@@ -61,6 +63,51 @@ TEST_F(MainWindowOnLinux, WatchesAChildFromItsListRowAndItsFiguresMove) {
     dialog->OnWatchTick();
     EXPECT_EQ(text(IDC_START), "Start");
     EXPECT_FALSE(dialog->WatchTimerRunning());
+}
+
+// The row names its process by number and start time: one that has exited but is not reaped, or
+// another process that got its number, is watched as a process that is gone.
+TEST_F(MainWindowOnLinux, ARowWhoseProcessExitedOrGaveUpItsNumberIsNotWatched) {
+    const struct {
+        const char* name;
+        // Ends the row's process; may give its number to a new process, kept in successor.
+        bool (*end)(TestChild& child, std::optional<TestChild>& successor);
+    } cases[] = {
+        {"exited, not reaped",
+         [](TestChild& child, std::optional<TestChild>&) { return child.exitAsZombie(); }},
+        {"another under its number",
+         [](TestChild& child, std::optional<TestChild>& successor) {
+             child.reap();
+             // Start times count 10 ms ticks; two processes of one number differ by them.
+             const timespec pause{0, 30000000};
+             nanosleep(&pause, nullptr);
+             auto started = TestChild::startWithPid(child.pid());
+             if (started) {
+                 successor.emplace(std::move(*started));
+             }
+             return successor.has_value();
+         }},
+    };
+    dialog = std::make_unique<CTarnelDlg>(platform_, settings_);
+    for (const auto& c : cases) {
+        auto child = TestChild::start();
+        ASSERT_TRUE(child);
+        click(IDC_LIST_UPDATE);
+        selectRow(static_cast<std::uint32_t>(child->pid()));
+        std::optional<TestChild> successor;
+        if (!c.end(*child, successor)) {
+            GTEST_SKIP() << c.name << ": choosing a process identifier needs privilege";
+        }
+
+        click(IDC_START);
+        dialog->OnWatchTick();
+        EXPECT_EQ(text(IDC_START), "Start") << c.name;
+        EXPECT_FALSE(dialog->WatchTimerRunning()) << c.name;
+        dialog->OnWatchTick();
+        EXPECT_EQ(text(IDC_MODULE_PATH), "") << c.name;
+        EXPECT_EQ(text(IDC_MEM_USAGE), "") << c.name;
+        EXPECT_EQ(dialog->History().position(), 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -28,14 +28,21 @@ class ProcessReadingTest : public ::testing::Test {
     ScriptedPlatform::Process& process() { return *platform.findProcess(42); }
     std::string baseName() const { return names.baseName.data(); }
     std::string path() const { return names.path.data(); }
+    // A reading of process 42, whichever holds the number now.
+    bool readAnew() {
+        target = {42, 0};
+        return readProcessSample(platform, target, names, sample);
+    }
 
     ScriptedPlatform platform;
+    ProcessIdentity target{42, 0};
     ModuleNames names;
     ProcessSample sample;
 };
 
 TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughOneHandle) {
-    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    ASSERT_TRUE(readProcessSample(platform, target, names, sample));
+    EXPECT_EQ(target.created, static_cast<std::int64_t>(process().creationTime));
     EXPECT_EQ(baseName(), "Editor");
     EXPECT_EQ(path(), "/usr/bin/Editor");
     EXPECT_EQ(sample.kernelTime, 1000);
@@ -55,42 +62,51 @@ TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughOneHandle) {
 TEST_F(ProcessReadingTest, ATimeNegativeAsSignedReadsAsZero) {
     process().kernelTime = 0x8000000000000000ULL;
     process().userTime = 0xFFFFFFFFFFFFFFFFULL;
-    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    ASSERT_TRUE(readAnew());
     EXPECT_EQ(sample.kernelTime, 0);
     EXPECT_EQ(sample.userTime, 0);
 }
 
-TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingAfterTheNames) {
+TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
     const struct {
         const char* name;
         void (*end)(ScriptedPlatform&);
     } cases[] = {
         {"ended", [](ScriptedPlatform& p) { p.removeProcess(42); }},
         {"refuses the open", [](ScriptedPlatform& p) { p.findProcess(42)->openable = false; }},
-        {"has no module", [](ScriptedPlatform& p) { p.addProcess(42, "").kernelTime = 5; }},
+        {"has no module (exited, not reaped)",
+         [](ScriptedPlatform& p) { p.findProcess(42)->modulePath.clear(); }},
+        {"another under its number", [](ScriptedPlatform& p) { p.addProcess(42, "/bin/other"); }},
     };
     for (const auto& c : cases) {
-        platform.addProcess(42, "/usr/bin/Editor").kernelTime = 7777;
-        ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+        ScriptedPlatform::Process& watched = platform.addProcess(42, "/usr/bin/Editor");
+        watched.kernelTime = watched.io.ReadTransferCount = watched.memory.WorkingSetSize = 7777;
+        ASSERT_TRUE(readAnew());
         c.end(platform);
-        EXPECT_FALSE(readProcessSample(platform, 42, names, sample)) << c.name;
+        if (ScriptedPlatform::Process* p = platform.findProcess(42)) {
+            p->kernelTime = 1;
+            p->io.ReadTransferCount = 1;
+            p->memory.WorkingSetSize = 1;
+        }
+        EXPECT_FALSE(readProcessSample(platform, target, names, sample)) << c.name;
         EXPECT_EQ(baseName(), "") << c.name;
         // The path still names the process that was watched, for the log.
         EXPECT_EQ(path(), "/usr/bin/Editor") << c.name;
         EXPECT_EQ(sample.kernelTime, 7777) << c.name;
+        EXPECT_EQ(sample.readBytes, 7777) << c.name;
+        EXPECT_EQ(sample.workingSet, 7777) << c.name;
         EXPECT_EQ(platform.openHandles(), 0) << c.name;
     }
 }
 
 TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulValues) {
-    ASSERT_TRUE(readProcessSample(platform, 42, names, sample));
+    ASSERT_TRUE(readAnew());
     const struct {
         int queriesBeforeExit;  // the process ends after this many queries of the next reading
         bool timesNew, ioNew, memoryNew;
     } cases[] = {
-        {3, false, false, false},  // after the module, its name and its path
-        {4, true, false, false},
-        {5, true, true, false},  // the memory alone fails
+        {4, true, false, false},  // after the times, the module, its name and its path
+        {5, true, true, false},   // the memory alone fails
     };
     std::int64_t value = 1;
     for (const auto& c : cases) {
@@ -104,7 +120,7 @@ TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulV
             p.memory.PeakPagefileUsage = static_cast<std::uint64_t>(value);
         p.queriesBeforeExit = c.queriesBeforeExit;
 
-        EXPECT_TRUE(readProcessSample(platform, 42, names, sample)) << c.queriesBeforeExit;
+        EXPECT_TRUE(readAnew()) << c.queriesBeforeExit;
         EXPECT_EQ(sample.kernelTime, c.timesNew ? value : before.kernelTime) << c.queriesBeforeExit;
         EXPECT_EQ(sample.userTime, c.timesNew ? value : before.userTime) << c.queriesBeforeExit;
         EXPECT_EQ(sample.readBytes, c.ioNew ? value : before.readBytes) << c.queriesBeforeExit;

@@ -48,6 +48,7 @@ class RecordingWatchView : public WatchView {
   public:
     std::string filePath;
     std::optional<std::int32_t> selectedPid;
+    std::int64_t selectedCreated = 0;  // the row's start time; 0: the row does not know it
     std::int32_t cycle = 1000;
     GraphQuantity quantity = GraphQuantity::Cpu;
     PerfSnapshot machine;
@@ -80,7 +81,12 @@ class RecordingWatchView : public WatchView {
     }
 
     std::string filePathText() override { return filePath; }
-    std::optional<std::int32_t> selectedRowPid() override { return selectedPid; }
+    std::optional<ProcessIdentity> selectedRowProcess() override {
+        if (!selectedPid) {
+            return std::nullopt;
+        }
+        return ProcessIdentity{static_cast<std::uint32_t>(*selectedPid), selectedCreated};
+    }
     std::int32_t cyclePosition() override { return cycle; }
     GraphQuantity graphQuantity() override { return quantity; }
     const PerfSnapshot& latestMachine() override { return machine; }

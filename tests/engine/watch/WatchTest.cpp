@@ -21,9 +21,20 @@ Events operator+(Events a, const Events& b) {
     return a;
 }
 
-// An accepted Start: the timer armed, the running controls, the graph cleared on the reset scale.
+// What a watch shows of its target, all blank.
+Events clearedTargetFields() {
+    Events events;
+    for (std::size_t f = 0; f <= static_cast<std::size_t>(kLastTargetField); ++f) {
+        events.push_back("text " + fieldName(static_cast<WatchField>(f)) + " ");
+    }
+    return events;
+}
+
+// An accepted Start: the timer armed, nothing left of the last target, the running controls, the
+// graph cleared on the reset scale.
 Events started(const std::string& timer, const Events& scale) {
-    return Events{timer} + kRunningControls + scale + Events{"clear", "redraw 0 0"};
+    return Events{timer} + clearedTargetFields() + kRunningControls + scale +
+           Events{"clear", "redraw 0 0"};
 }
 
 class WatchTest : public ::testing::Test {
@@ -211,6 +222,64 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     EXPECT_EQ(shown.back(), "point 1 0");
 }
 
+TEST_F(WatchTest, StartLeavesNothingOfTheLastTargetOnScreenOrInTheLog) {
+    editor(42, "/usr/bin/Editor");
+    watchRow(42);
+    watch.tick();
+    watch.stop();
+    view.take();
+    ASSERT_STREQ(watch.target().module.path.data(), "/usr/bin/Editor");
+
+    const struct {
+        const char* name;
+        WatchMode mode;
+        const char* timer;
+    } cases[] = {{"a search that waits", WatchMode::File, "timer 100"},
+                 {"a row whose process ended", WatchMode::Process, "timer 1000"}};
+    for (const auto& c : cases) {
+        watch.setMode(c.mode);
+        view.filePath = "/usr/bin/NotRunning";
+        view.selectedPid = 77;
+        watch.start();
+        EXPECT_EQ(view.take(), started(c.timer, {"range 100", "text ScaleText 20% / div"}))
+            << c.name;
+        EXPECT_STREQ(watch.target().module.path.data(), "") << c.name;
+        watch.tick();
+        watch.stop();
+        view.take();
+    }
+}
+
+TEST_F(WatchTest, ARowsNumberTakenByAnotherProcessIsAProcessThatEnded) {
+    editor(42, "/usr/bin/Editor");
+    const auto listedStart = static_cast<std::int64_t>(platform.findProcess(42)->creationTime);
+    const struct {
+        const char* name;
+        bool reusedBeforeStart;
+        int cyclesBeforeReuse;
+    } cases[] = {{"before Start", true, 0}, {"after two records", false, 3}};
+    for (const auto& c : cases) {
+        editor(42, "/usr/bin/Editor");
+        view.selectedPid = 42;
+        view.selectedCreated =
+            c.reusedBeforeStart ? listedStart
+                                : static_cast<std::int64_t>(platform.findProcess(42)->creationTime);
+        watch.start();
+        for (int i = 0; i < c.cyclesBeforeReuse; ++i) {
+            watch.tick();
+        }
+        const std::int32_t position = history.position();
+        view.take();
+
+        editor(42, "/usr/bin/Intruder");
+        watch.tick();
+        EXPECT_EQ(view.take(), Events{"text Pid 42"} + kIdleControls + Events{"kill"}) << c.name;
+        EXPECT_FALSE(watch.state().running) << c.name;
+        EXPECT_EQ(history.position(), position) << c.name;
+        EXPECT_STRNE(watch.target().module.path.data(), "/usr/bin/Intruder") << c.name;
+    }
+}
+
 TEST_F(WatchTest, AProcessVanishingWithinATickKeepsThePreviousValues) {
     ScriptedPlatform::Process& p = editor();
     watchRow(42);
@@ -220,11 +289,11 @@ TEST_F(WatchTest, AProcessVanishingWithinATickKeepsThePreviousValues) {
 
     p.kernelTime += 7000000;
     p.memory.WorkingSetSize = 1;
-    p.queriesBeforeExit = 3;  // the names are read, the process ends before the times
+    p.queriesBeforeExit = 4;  // times and names are read, the process ends before the rest
     watch.tick();
     ASSERT_EQ(history.position(), 2);
-    EXPECT_EQ(history.records()[1].cpuKernel, 0);
-    EXPECT_DOUBLE_EQ(history.records()[1].cpuKernelSeconds, 0.5);
+    EXPECT_EQ(history.records()[1].cpuKernel, 17);
+    EXPECT_DOUBLE_EQ(history.records()[1].cpuKernelSeconds, 1.2);
     EXPECT_EQ(history.records()[1].memUsage, 9000);
     view.take();
 
