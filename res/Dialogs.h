@@ -136,8 +136,9 @@ inline constexpr std::uint32_t kLabel = style::kLeft | style::kGroup | style::kE
 inline constexpr std::uint32_t kInspectorList = style::kReport | style::kAlignLeft |
                                                 style::kTabStop | style::kEdge | style::kOwnerData |
                                                 style::kGridLines;
-inline constexpr std::uint32_t kInspectorListBox =
-    style::kNotify | style::kNoIntegralHeight | style::kVScroll | style::kTabStop | style::kEdge;
+inline constexpr std::uint32_t kInspectorListBox = style::kNotify | style::kNoIntegralHeight |
+                                                   style::kVScroll | style::kTabStop |
+                                                   style::kEdge | style::kOwnerData;
 }  // namespace detail
 
 inline constexpr ControlTemplate kProcVirMemControls[] = {

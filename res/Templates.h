@@ -46,7 +46,7 @@ inline constexpr std::uint32_t kReport = 1u << 12;
 inline constexpr std::uint32_t kSingleSel = 1u << 13;
 inline constexpr std::uint32_t kShowSelAlways = 1u << 14;
 inline constexpr std::uint32_t kAlignLeft = 1u << 25;  // icons arranged from the left
-// The owner keeps the rows and the list asks it for the rows it draws.
+// The owner keeps the rows and the list asks it for the rows it draws (list boxes as well).
 inline constexpr std::uint32_t kOwnerData = 1u << 26;
 inline constexpr std::uint32_t kGridLines = 1u << 27;  // lines between rows and columns
 // List boxes.

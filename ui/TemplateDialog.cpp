@@ -237,6 +237,13 @@ void TemplateDialog::CreateControl(std::size_t index) {
                                (has(c.styles, style::kSingleSel) ? wxLC_SINGLE_SEL : 0));
             return;
         case ControlKind::ListBox:
+            if (has(c.styles, style::kOwnerData)) {
+                // Its owner keeps the lines: the native list view of one column, without a
+                // heading, read by screen readers as the list views are.
+                new wxDataViewCtrl(this, id, pos, size,
+                                   edgeStyle(c.styles) | wxDV_SINGLE | wxDV_NO_HEADER);
+                return;
+            }
             new wxListBox(this, id, pos, size, 0, nullptr,
                           wxLB_SINGLE | edgeStyle(c.styles) |
                               (has(c.styles, style::kSorted) ? wxLB_SORT : 0) |

@@ -13,8 +13,8 @@ namespace tarnel::ui {
 // controls in template order, each under its number at its rectangle converted from dialog units
 // with this dialog's font. Kinds: push, check and radio buttons, group box (wxStaticBox), static
 // text, icon, edit (wxTextCtrl), list view (wxListCtrl; wxDataViewCtrl when the owner keeps
-// the rows), list box, drop-down combo (wxChoice, its
-// closed field in place of the open list's height), and up-down: one that takes the edit before
+// the rows), list box (wxDataViewCtrl when the owner keeps the lines), drop-down combo (wxChoice,
+// its closed field in place of the open list's height), and up-down: one that takes the edit before
 // it as buddy joins it as a wxSpinCtrl under the edit's number and rectangle, any other is a
 // wxSpinButton. Black rectangles and etched frames are Placeholders for owner-drawn controls.
 // Styles wx has no counterpart for (tab stops, notify, integral height, buddy details) stay

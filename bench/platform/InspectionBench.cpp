@@ -1,4 +1,4 @@
-// The inspector's walks of another process: its region map with the cell texts (against pmap
+// The inspector's walks of another process: its region map's rows (against pmap
 // reading the same process) and a long heap listing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -39,7 +39,7 @@ test::TestChild* crowdedChild() {
 }
 
 // What the inspector does to fill its map: the snapshot's modules and heaps, then a query per
-// region and its row's cell texts.
+// region and its row.
 void BM_RegionMap(benchmark::State& state) {
     test::TestChild* child = crowdedChild();
     if (child == nullptr) {
@@ -70,11 +70,11 @@ void BM_RegionMap(benchmark::State& state) {
         rows = 0;
         MEMORY_BASIC_INFORMATION info;
         while (platform.VirtualQueryEx(h, address, &info, sizeof info) != 0) {
-            MapRow row = mapRow(++rows, info, modules, heaps);
+            MapRegion row = mapRegion(++rows, info, modules, heaps);
             benchmark::DoNotOptimize(row);
             address = info.BaseAddress + info.RegionSize;
         }
-        MapRow closing = closingMapRow(rows + 1, address);
+        MapRegion closing = closingMapRegion(rows + 1, address);
         benchmark::DoNotOptimize(closing);
         if (rows < kMappings) {
             state.SkipWithError("the walk fell short");

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
-#include <optional>
 #include <string>
 
 #include "inspector/core/HexText.h"
@@ -61,37 +60,29 @@ std::string lowerCopy(std::string_view text) {
     return lower;
 }
 
-// Texts compare as unsigned bytes.
-int compareBytes(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return order(a.size(), b.size());
-}
+}  // namespace
 
-int compareAscending(std::string_view a, std::string_view b, int column) {
+MapSortKey mapSortKey(std::string_view text, int column) {
     switch (column) {
         case kMapNo:
-            return order(numberOf(a), numberOf(b));
+            return numberOf(text);
         case kMapAddress:
         case kMapSize:
             // An empty cell (the closing row's size) holds no value and stands first.
-            return order(readHexText(a), readHexText(b));
+            return readHexText(text);
         default:
-            return compareBytes(lowerCopy(a), lowerCopy(b));
+            return lowerCopy(text);
     }
 }
 
-}  // namespace
+// Texts compare as unsigned bytes, as std::string's own order does.
+int compareMapSortKeys(const MapSortKey& a, const MapSortKey& b, bool ascending) {
+    const int c = order(a, b);
+    return ascending ? c : -c;
+}
 
 int CompareMapRows(std::string_view a, std::string_view b, int column, bool ascending) {
-    const int c = compareAscending(a, b, column);
-    return ascending ? c : -c;
+    return compareMapSortKeys(mapSortKey(a, column), mapSortKey(b, column), ascending);
 }
 
 }  // namespace tarnel

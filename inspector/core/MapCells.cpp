@@ -64,19 +64,40 @@ bool holds(const MODULEENTRY32& module, const MEMORY_BASIC_INFORMATION& region) 
     return offset <= module.modBaseSize && region.RegionSize <= module.modBaseSize - offset;
 }
 
-std::string typeText(const MEMORY_BASIC_INFORMATION& region,
-                     std::span<const MODULEENTRY32> modules) {
-    switch (region.Type) {
+std::int32_t holdingModule(const MEMORY_BASIC_INFORMATION& region,
+                           std::span<const MODULEENTRY32> modules) {
+    if (region.Type != MEM_IMAGE) {
+        return -1;
+    }
+    for (std::size_t m = 0; m < modules.size(); ++m) {
+        if (holds(modules[m], region)) {
+            return static_cast<std::int32_t>(m);
+        }
+    }
+    return -1;
+}
+
+std::uint32_t heapNumber(const MEMORY_BASIC_INFORMATION& region,
+                         std::span<const HEAPLIST32> heapLists) {
+    for (std::size_t j = 0; j < heapLists.size(); ++j) {
+        if (heapLists[j].th32HeapID - region.BaseAddress < region.RegionSize) {
+            return static_cast<std::uint32_t>(j + 1);
+        }
+    }
+    return 0;
+}
+
+std::string typeText(const MapRegion& row, std::span<const MODULEENTRY32> modules) {
+    switch (row.type) {
         case MEM_PRIVATE:
             return "Private";
         case MEM_MAPPED:
             return "Map";
         case MEM_IMAGE:
-            for (const MODULEENTRY32& module : modules) {
-                if (holds(module, region)) {
-                    return shownText(
-                        {module.szModule, strnlen(module.szModule, sizeof module.szModule)});
-                }
+            if (row.module >= 0 && static_cast<std::size_t>(row.module) < modules.size()) {
+                const MODULEENTRY32& module = modules[static_cast<std::size_t>(row.module)];
+                return shownText(
+                    {module.szModule, strnlen(module.szModule, sizeof module.szModule)});
             }
             return "Image";
         default:
@@ -84,28 +105,64 @@ std::string typeText(const MEMORY_BASIC_INFORMATION& region,
     }
 }
 
-std::string heapText(const MEMORY_BASIC_INFORMATION& region,
-                     std::span<const HEAPLIST32> heapLists) {
-    for (std::size_t j = 0; j < heapLists.size(); ++j) {
-        if (heapLists[j].th32HeapID - region.BaseAddress < region.RegionSize) {
-            return "ID" + std::to_string(j + 1);
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
-MapRow mapRow(std::size_t number, const MEMORY_BASIC_INFORMATION& region,
-              std::span<const MODULEENTRY32> modules, std::span<const HEAPLIST32> heapLists) {
-    return {std::to_string(number),      hexText(region.BaseAddress),
-            hexText(region.RegionSize),  std::string(stateText(region.State)),
-            protectText(region.Protect), typeText(region, modules),
-            heapText(region, heapLists)};
+MapRegion mapRegion(std::size_t number, const MEMORY_BASIC_INFORMATION& region,
+                    std::span<const MODULEENTRY32> modules, std::span<const HEAPLIST32> heapLists) {
+    MapRegion row;
+    row.number = number;
+    row.address = region.BaseAddress;
+    row.size = region.RegionSize;
+    row.state = region.State;
+    row.protect = region.Protect;
+    row.type = region.Type;
+    row.module = holdingModule(region, modules);
+    row.heap = heapNumber(region, heapLists);
+    return row;
 }
 
-MapRow closingMapRow(std::size_t number, std::uint64_t address) {
-    return {std::to_string(number), hexText(address), "", "", std::string(kNotPermitText), "", ""};
+MapRegion closingMapRegion(std::size_t number, std::uint64_t address) {
+    MapRegion row;
+    row.number = number;
+    row.address = address;
+    row.closing = true;
+    return row;
+}
+
+std::string mapCell(const MapRegion& row, int column, std::span<const MODULEENTRY32> modules) {
+    switch (column) {
+        case kMapNo:
+            return std::to_string(row.number);
+        case kMapAddress:
+            return hexText(row.address);
+        case kMapProtect:
+            return row.closing ? std::string(kNotPermitText) : protectText(row.protect);
+        default:
+            break;
+    }
+    if (row.closing) {
+        return {};
+    }
+    switch (column) {
+        case kMapSize:
+            return hexText(row.size);
+        case kMapState:
+            return std::string(stateText(row.state));
+        case kMapType:
+            return typeText(row, modules);
+        case kMapHeap:
+            return row.heap == 0 ? std::string() : "ID" + std::to_string(row.heap);
+        default:
+            return {};
+    }
+}
+
+MapRow mapRow(const MapRegion& row, std::span<const MODULEENTRY32> modules) {
+    MapRow cells;
+    for (int c = 0; c < kMapColumnCount; ++c) {
+        cells[static_cast<std::size_t>(c)] = mapCell(row, c, modules);
+    }
+    return cells;
 }
 
 }  // namespace tarnel

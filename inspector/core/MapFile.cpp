@@ -14,15 +14,17 @@ void appendCell(std::string& text, std::string_view cell) {
 
 }  // namespace
 
-std::string mapFileText(std::string_view processName, std::span<const MapRow> rows) {
+std::string mapFileText(std::string_view processName, std::size_t count,
+                        const std::function<MapRow(std::size_t)>& row) {
     std::string text = "Process\t";
     appendCell(text, processName);
     text += kLineEnd;
     text += kLineEnd;
-    for (const MapRow& row : rows) {
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            appendCell(text, row[column]);
-            text += column + 1 < row.size() ? std::string_view("\t") : kLineEnd;
+    for (std::size_t i = 0; i < count; ++i) {
+        const MapRow cells = row(i);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            appendCell(text, cells[column]);
+            text += column + 1 < cells.size() ? std::string_view("\t") : kLineEnd;
         }
     }
     return text;

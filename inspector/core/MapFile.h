@@ -2,7 +2,8 @@
 // per map row in the order given, its seven cells joined by tabs. Every line ends in "\r\n".
 #pragma once
 
-#include <span>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,9 @@
 namespace tarnel {
 
 // A tab or line break inside the name or a cell (Linux file names may hold them) is written as
-// a space, so that every row stays one line of exactly seven cells.
-std::string mapFileText(std::string_view processName, std::span<const MapRow> rows);
+// a space, so that every row stays one line of exactly seven cells. row(i) gives the cells of the
+// i-th of `count` rows: one row at a time, so that a long map is never held as text twice.
+std::string mapFileText(std::string_view processName, std::size_t count,
+                        const std::function<MapRow(std::size_t)>& row);
 
 }  // namespace tarnel

@@ -1,7 +1,6 @@
 #include "inspector/dialog/CProcVirMem.h"
 
 #include <wx/dataview.h>
-#include <wx/listbox.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -99,24 +98,28 @@ CProcVirMem::~CProcVirMem() = default;
 void CProcVirMem::SetUpControls() {
     m_listMap = ControlAs<wxDataViewCtrl>(res::IDC_MAP);
     m_editDump = ControlAs<wxTextCtrl>(res::IDC_DUMP);
-    m_listModule = ControlAs<wxListBox>(res::IDC_MODULE_LIST);
+    m_listModule = ControlAs<wxDataViewCtrl>(res::IDC_MODULE_LIST);
+    m_listHeapId = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_IDS);
     m_listHeapEntry = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES);
     m_spinEntryLimit = ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
     m_staticDump = ControlAs<wxStaticText>(res::IDC_DUMP_HEADER);
-    // A sorted list box orders its lines as text, which is not the order of the identifiers once
-    // they differ in width; the lines come in ascending order of value and keep it.
-    m_listHeapId = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                 wxLB_SINGLE | wxBORDER_SUNKEN);
-    ReplaceControl(res::IDC_HEAP_IDS, m_listHeapId);
-
     m_map = std::make_unique<ui::VirtualList>(
         *m_listMap, inspector::kMapColumns, true, [this](std::size_t row, int column) {
-            return inspector::shown(m_mapRows[row][static_cast<std::size_t>(column)]);
+            return inspector::shown(mapCell(m_mapRows[row], column, m_modules));
         });
     m_entries = std::make_unique<ui::VirtualList>(
         *m_listHeapEntry, inspector::kHeapEntryColumns, false, [this](std::size_t row, int column) {
-            return inspector::shown(m_heapEntryRows[row][static_cast<std::size_t>(column)]);
+            const HeapEntryRow cells =
+                m_bOwnHeaps ? notAvailableHeapRow() : heapEntryRow(row + 1, m_heapEntries[row]);
+            return inspector::shown(cells[static_cast<std::size_t>(column)]);
         });
+    m_moduleLines = std::make_unique<ui::VirtualList>(
+        *m_listModule, inspector::kLineColumn, false,
+        [this](std::size_t row, int) { return inspector::moduleLine(m_modules[row]); });
+    // In ascending order of the values: as text, identifiers of different widths would not be.
+    m_heapIds = std::make_unique<ui::VirtualList>(
+        *m_listHeapId, inspector::kLineColumn, false,
+        [this](std::size_t row, int) { return wxString(m_heapIdLines[row]); });
 
     MakeDumpFont();
     m_editDump->SetFont(*m_pDumpFont);
@@ -151,7 +154,9 @@ void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {
 
 void CProcVirMem::OnMapSave(wxCommandEvent&) {
     ui::SaveThroughDialog(this, [this](const std::string& path) {
-        return writeFile(path, mapFileText(m_strProcessName, m_mapRows));
+        return writeFile(
+            path, mapFileText(m_strProcessName, m_mapRows.size(),
+                              [this](std::size_t i) { return mapRow(m_mapRows[i], m_modules); }));
     });
 }
 
@@ -161,7 +166,7 @@ wxBEGIN_EVENT_TABLE(CProcVirMem, ui::TemplateDialog)
     EVT_BUTTON(res::IDC_UPDATE, CProcVirMem::OnUpdate)
     EVT_DATAVIEW_COLUMN_SORTED(res::IDC_MAP, CProcVirMem::OnMapColumnClick)
     EVT_BUTTON(res::IDC_MAP_SAVE, CProcVirMem::OnMapSave)
-    EVT_LISTBOX(res::IDC_HEAP_IDS, CProcVirMem::OnHeapIdSelChange)
+    EVT_DATAVIEW_SELECTION_CHANGED(res::IDC_HEAP_IDS, CProcVirMem::OnHeapIdSelChange)
     EVT_DATAVIEW_SELECTION_CHANGED(res::IDC_HEAP_ENTRIES, CProcVirMem::OnHeapEntryItemChanged)
     EVT_DATAVIEW_SELECTION_CHANGED(res::IDC_MAP, CProcVirMem::OnMapItemChanged)
 wxEND_EVENT_TABLE()

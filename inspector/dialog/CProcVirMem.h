@@ -21,7 +21,6 @@ class wxFont;
 class wxInitDialogEvent;
 class wxDataViewCtrl;
 class wxDataViewEvent;
-class wxListBox;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
@@ -59,7 +58,7 @@ class CProcVirMem : public ui::TemplateDialog {
     void OnUpdate(wxCommandEvent& event);
     void OnMapColumnClick(wxDataViewEvent& event);
     void OnMapSave(wxCommandEvent& event);
-    void OnHeapIdSelChange(wxCommandEvent& event);
+    void OnHeapIdSelChange(wxDataViewEvent& event);
     void OnHeapEntryItemChanged(wxDataViewEvent& event);
     void OnMapItemChanged(wxDataViewEvent& event);
 
@@ -76,20 +75,24 @@ class CProcVirMem : public ui::TemplateDialog {
     bool m_bAscending = true;
     std::int32_t m_nSortColumn = -1;
     // The rows the lists show, in their order.
-    std::vector<MapRow> m_mapRows;
-    std::vector<HeapEntryRow> m_heapEntryRows;
+    std::vector<MapRegion> m_mapRows;
+    std::vector<std::string> m_heapIdLines;
+    // The heap-entry list shows the one "Not Available." row of this program's own heaps.
+    bool m_bOwnHeaps = false;
     std::array<std::uint8_t, kDumpLimit> m_dumpBytes;
     std::string m_dumpText;
 
     wxDataViewCtrl* m_listMap = nullptr;
     wxTextCtrl* m_editDump = nullptr;
-    wxListBox* m_listModule = nullptr;
-    wxListBox* m_listHeapId = nullptr;
+    wxDataViewCtrl* m_listModule = nullptr;
+    wxDataViewCtrl* m_listHeapId = nullptr;
     wxDataViewCtrl* m_listHeapEntry = nullptr;
     wxSpinCtrl* m_spinEntryLimit = nullptr;
     wxStaticText* m_staticDump = nullptr;
     std::unique_ptr<ui::VirtualList> m_map;
     std::unique_ptr<ui::VirtualList> m_entries;
+    std::unique_ptr<ui::VirtualList> m_moduleLines;
+    std::unique_ptr<ui::VirtualList> m_heapIds;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,11 +1,11 @@
 // The module and heap lists of CProcVirMem: the snapshot's modules and heap identifiers, the
 // entries of one heap within the entry limit, and the dump of a selected entry's block.
 #include <wx/dataview.h>
-#include <wx/listbox.h>
 #include <wx/spinctrl.h>
 
-#include <cstring>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "inspector/core/EntryLimit.h"
 #include "inspector/core/HeapCells.h"
@@ -13,43 +13,43 @@
 #include "inspector/dialog/CProcVirMem.h"
 #include "inspector/dialog/ListControls.h"
 #include "inspector/reading/InspectorReading.h"
-#include "platform/ShownText.h"
 
 namespace tarnel {
 
 using inspector::bytesOf;
-using inspector::shown;
 
 void CProcVirMem::LoadSnapshot() {
     ProcessModulesAndHeaps lists = readModulesAndHeaps(platform_, m_nProcessId);
     m_modules = std::move(lists.modules);
     m_heapLists = std::move(lists.heaps);
+    m_heapIdLines = heapIdLines(m_heapLists);
+    std::vector<wxString> lines;
     for (const MODULEENTRY32& module : m_modules) {
-        m_listModule->Append(shown(
-            shownText({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)})));
+        lines.push_back(inspector::moduleLine(module));
     }
-    for (const std::string& line : heapIdLines(m_heapLists)) {
-        m_listHeapId->Append(line);
-    }
-    inspector::fitLines(*m_listHeapId, GetFont());
+    inspector::fitLines(*m_moduleLines, *m_listModule, GetFont(), lines, false);
+    m_moduleLines->Refresh(m_modules.size());
+    lines.assign(m_heapIdLines.begin(), m_heapIdLines.end());
+    inspector::fitLines(*m_heapIds, *m_listHeapId, GetFont(), lines, true);
+    m_heapIds->Refresh(m_heapIdLines.size());
 }
 
 void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId) {
     const auto limit = static_cast<std::size_t>(EntryLimit());
     HeapEntries read = readHeapEntries(platform_, processId, heapId, limit);
     m_heapEntries = std::move(read.entries);
-    m_heapEntryRows.clear();
-    if (read.ownProcess) {
-        m_heapEntryRows.push_back(notAvailableHeapRow());
-    }
-    for (std::size_t n = 0; n < m_heapEntries.size(); ++n) {
-        m_heapEntryRows.push_back(heapEntryRow(n + 1, m_heapEntries[n]));
-    }
+    m_bOwnHeaps = read.ownProcess;
     if (!m_heapEntries.empty()) {
+        std::uint64_t largestAddress = 0;
+        std::uint64_t largestSize = 0;
+        for (const HEAPENTRY32& entry : m_heapEntries) {
+            largestAddress = std::max(largestAddress, entry.dwAddress);
+            largestSize = std::max(largestSize, entry.dwBlockSize);
+        }
         inspector::fitHexColumns(*m_entries, *m_listHeapEntry, inspector::kHeapEntryColumns,
-                                 m_heapEntryRows);
+                                 largestAddress, largestSize);
     }
-    m_entries->Refresh(m_heapEntryRows.size());
+    m_entries->Refresh(m_bOwnHeaps ? 1 : m_heapEntries.size());
 }
 
 int CProcVirMem::EntryLimit() {
@@ -60,13 +60,13 @@ int CProcVirMem::EntryLimit() {
     return limit;
 }
 
-void CProcVirMem::OnHeapIdSelChange(wxCommandEvent&) {
-    const int index = m_listHeapId->GetSelection();
+void CProcVirMem::OnHeapIdSelChange(wxDataViewEvent&) {
+    const long index = m_heapIds->FirstSelected();
     ClearDump();
     if (index < 0 || static_cast<std::size_t>(index) >= m_heapLists.size()) {
         return;
     }
-    const auto heapId = readHexText(bytesOf(m_listHeapId->GetString(static_cast<unsigned>(index))));
+    const auto heapId = readHexText(m_heapIdLines[static_cast<std::size_t>(index)]);
     if (heapId) {
         ShowHeapEntries(m_nProcessId, *heapId);
     }

@@ -3,11 +3,19 @@
 #include <wx/settings.h>
 #include <wx/strconv.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "inspector/core/HexText.h"
+#include "platform/ShownText.h"
+
 namespace tarnel::inspector {
 
 namespace {
 
-// Room between a line and the list box's edges, and the smallest size a line is shrunk to.
+// Room between a cell's text and its edges, between a line and the list box's edges, and the
+// smallest size a line is shrunk to.
+constexpr int kCellMargin = 12;
 constexpr int kLinePadding = 8;
 constexpr int kSmallestPointSize = 7;
 
@@ -17,29 +25,46 @@ const wxMBConvUTF8& roundTrip() {
     return utf8;
 }
 
-int widestLine(const wxListBox& list) {
+int widestLine(const wxWindow& list, const std::vector<wxString>& lines) {
     int widest = 0;
-    for (unsigned line = 0; line < list.GetCount(); ++line) {
-        widest = std::max(widest, list.GetTextExtent(list.GetString(line)).x);
+    for (const wxString& line : lines) {
+        widest = std::max(widest, list.GetTextExtent(line).x);
     }
     return widest;
 }
 
 }  // namespace
 
-void fitLines(wxListBox& list, const wxFont& font) {
+void fitHexColumns(ui::VirtualList& shown, const wxWindow& list,
+                   std::span<const ui::ListColumn> columns, std::uint64_t largestAddress,
+                   std::uint64_t largestSize) {
+    const std::uint64_t largest[] = {largestAddress, largestSize};
+    for (int c = 1; c <= 2; ++c) {
+        const int needed = list.GetTextExtent(hexText(largest[c - 1])).x + kCellMargin;
+        shown.SetColumnWidth(c, std::max(needed, columns[static_cast<std::size_t>(c)].width));
+    }
+}
+
+void fitLines(ui::VirtualList& shown, wxWindow& list, const wxFont& font,
+              const std::vector<wxString>& lines, bool shrink) {
     list.SetFont(font);
     const int room =
         list.GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list) - kLinePadding;
     wxFont smaller = font;
-    while (widestLine(list) > room && smaller.GetPointSize() > kSmallestPointSize) {
+    while (shrink && widestLine(list, lines) > room &&
+           smaller.GetPointSize() > kSmallestPointSize) {
         smaller.SetPointSize(smaller.GetPointSize() - 1);
         list.SetFont(smaller);
     }
+    shown.SetColumnWidth(0, std::max(room, widestLine(list, lines) + kLinePadding));
 }
 
 wxString shown(std::string_view bytes) {
     return wxString(bytes.data(), roundTrip(), bytes.size());
+}
+
+wxString moduleLine(const MODULEENTRY32& module) {
+    return shown(shownText({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)}));
 }
 
 std::string bytesOf(const wxString& text) {

@@ -3,12 +3,10 @@
 // bytes mapped and read back unchanged, so a saved map holds the bytes the process reported.
 #pragma once
 
-#include <wx/listbox.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
-#include <algorithm>
-#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +14,7 @@
 
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/MapCells.h"
+#include "platform/MemoryRecords.h"
 #include "ui/VirtualList.h"
 
 namespace tarnel::inspector {
@@ -30,6 +29,9 @@ inline constexpr ui::ListColumn kMapColumns[kMapColumnCount] = {
     {"Heap", 45, wxALIGN_CENTRE_HORIZONTAL},
 };
 
+// The one column of a list box.
+inline constexpr ui::ListColumn kLineColumn[1] = {{"", 0, wxALIGN_LEFT}};
+
 inline constexpr ui::ListColumn kHeapEntryColumns[kHeapEntryColumnCount] = {
     {"No.", 40, wxALIGN_RIGHT},
     {"Address", 90, wxALIGN_CENTRE_HORIZONTAL},
@@ -40,35 +42,21 @@ inline constexpr ui::ListColumn kHeapEntryColumns[kHeapEntryColumnCount] = {
     {"Lock", 40, wxALIGN_CENTRE_HORIZONTAL},
 };
 
-// Room between a cell's text and its edges.
-inline constexpr int kCellMargin = 12;
-
-// The columns that show addresses and sizes in both lists.
-inline constexpr std::array<int, 2> kHexColumns = {1, 2};
-
 // Addresses above 4 GB take more digits than their columns' widths hold: those columns widen to
-// their longest text, and never become narrower than their own widths.
-template <class Row>
+// the texts of the largest address and size, and never become narrower than their own widths.
 void fitHexColumns(ui::VirtualList& shown, const wxWindow& list,
-                   std::span<const ui::ListColumn> columns, const std::vector<Row>& rows) {
-    for (const int c : kHexColumns) {
-        const auto column = static_cast<std::size_t>(c);
-        const std::string* longest = nullptr;
-        for (const Row& row : rows) {
-            if (longest == nullptr || row[column].size() > longest->size()) {
-                longest = &row[column];
-            }
-        }
-        const int needed = longest == nullptr ? 0 : list.GetTextExtent(*longest).x + kCellMargin;
-        shown.SetColumnWidth(c, std::max(needed, columns[column].width));
-    }
-}
+                   std::span<const ui::ListColumn> columns, std::uint64_t largestAddress,
+                   std::uint64_t largestSize);
 
-// Lines too wide for the list box beside its scroll bar are shown smaller, down to a readable
-// size, starting again from `font`.
-void fitLines(wxListBox& list, const wxFont& font);
+// A list box's one column, as wide as the list beside its scroll bar. With `shrink`, lines too
+// wide for it are shown smaller, down to a readable size, starting again from `font`; otherwise
+// the column widens to the widest line and the list scrolls sideways.
+void fitLines(ui::VirtualList& shown, wxWindow& list, const wxFont& font,
+              const std::vector<wxString>& lines, bool shrink);
 
 wxString shown(std::string_view bytes);
+// A module's line in the module list: its full path.
+wxString moduleLine(const MODULEENTRY32& module);
 std::string bytesOf(const wxString& text);
 
 }  // namespace tarnel::inspector

@@ -1,7 +1,6 @@
 // The region map of CProcVirMem: the walk of the address space into list 1046, its sort by a
 // clicked heading, and what selecting a row shows.
 #include <wx/dataview.h>
-#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -36,26 +35,34 @@ void CProcVirMem::ShowRegions(const ProcessHandle& process) {
     const RegionWalk walk = walkRegions(platform_, process);
     m_mapRows.reserve(walk.regions.size() + 1);
     for (const MEMORY_BASIC_INFORMATION& region : walk.regions) {
-        m_mapRows.push_back(mapRow(m_mapRows.size() + 1, region, m_modules, m_heapLists));
+        m_mapRows.push_back(mapRegion(m_mapRows.size() + 1, region, m_modules, m_heapLists));
     }
     if (walk.failed) {
-        m_mapRows.push_back(closingMapRow(m_mapRows.size() + 1, walk.stopAddress));
+        m_mapRows.push_back(closingMapRegion(m_mapRows.size() + 1, walk.stopAddress));
     }
-    inspector::fitHexColumns(*m_map, *m_listMap, inspector::kMapColumns, m_mapRows);
+    std::uint64_t largestAddress = 0;
+    std::uint64_t largestSize = 0;
+    for (const MapRegion& row : m_mapRows) {
+        largestAddress = std::max(largestAddress, row.address);
+        largestSize = std::max(largestSize, row.size);
+    }
+    inspector::fitHexColumns(*m_map, *m_listMap, inspector::kMapColumns, largestAddress,
+                             largestSize);
     m_map->Refresh(m_mapRows.size());
 }
 
 void CProcVirMem::ClearViews() {
     m_mapRows = {};
     m_map->Refresh(0);
-    m_listHeapId->Clear();
-    m_heapEntryRows = {};
+    m_heapIdLines.clear();
+    m_heapIds->Refresh(0);
+    m_heapEntries.clear();
+    m_bOwnHeaps = false;
     m_entries->Refresh(0);
-    m_listModule->Clear();
+    m_moduleLines->Refresh(0);
     m_editDump->ChangeValue(wxEmptyString);
     m_modules.clear();
     m_heapLists.clear();
-    m_heapEntries.clear();
 }
 
 void CProcVirMem::OnUpdate(wxCommandEvent&) {
@@ -81,26 +88,30 @@ void CProcVirMem::SortMap() {
     }
     m_bSorting = true;
     m_map->ShowSortArrow(m_nSortColumn, m_bAscending);
-    const auto column = static_cast<std::size_t>(m_nSortColumn);
+    // The texts as they stand when the sort begins, each converted once.
+    std::vector<MapSortKey> keys;
+    keys.reserve(m_mapRows.size());
+    for (const MapRegion& row : m_mapRows) {
+        keys.push_back(mapSortKey(mapCell(row, m_nSortColumn, m_modules), m_nSortColumn));
+    }
     std::vector<std::size_t> order(m_mapRows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return CompareMapRows(m_mapRows[a][column], m_mapRows[b][column], m_nSortColumn,
-                              m_bAscending) < 0;
+        return compareMapSortKeys(keys[a], keys[b], m_bAscending) < 0;
     });
     // The selected regions keep the selection in their new places.
     std::vector<bool> wasSelected(m_mapRows.size());
     for (const long row : m_map->SelectedRows()) {
         wasSelected[static_cast<std::size_t>(row)] = true;
     }
-    std::vector<MapRow> sorted;
+    std::vector<MapRegion> sorted;
     sorted.reserve(m_mapRows.size());
     std::vector<long> selected;
     for (const std::size_t from : order) {
         if (wasSelected[from]) {
             selected.push_back(static_cast<long>(sorted.size()));
         }
-        sorted.push_back(std::move(m_mapRows[from]));
+        sorted.push_back(m_mapRows[from]);
     }
     m_mapRows = std::move(sorted);
     m_map->Refresh(m_mapRows.size(), selected);
@@ -116,7 +127,8 @@ void CProcVirMem::OnMapItemChanged(wxDataViewEvent&) {
     if (row < 0) {
         return;
     }
-    const MapSelection selection = selectMapRow(m_mapRows[static_cast<std::size_t>(row)]);
+    const MapSelection selection =
+        selectMapRow(mapRow(m_mapRows[static_cast<std::size_t>(row)], m_modules));
     if (!selection.showDump) {
         return;
     }

@@ -57,7 +57,8 @@ bool isKind(wxWindow* w, ControlKind kind) {
             return dynamic_cast<wxListCtrl*>(w) != nullptr ||
                    dynamic_cast<wxDataViewCtrl*>(w) != nullptr;
         case ControlKind::ListBox:
-            return dynamic_cast<wxListBox*>(w) != nullptr;
+            return dynamic_cast<wxListBox*>(w) != nullptr ||
+                   dynamic_cast<wxDataViewCtrl*>(w) != nullptr;
         case ControlKind::DropDownCombo:
             return dynamic_cast<wxChoice*>(w) != nullptr;
         case ControlKind::UpDown:

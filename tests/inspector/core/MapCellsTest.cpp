@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ using test::heap;
 using test::module;
 using test::region;
 
+MapRow cells(std::size_t number, const MEMORY_BASIC_INFORMATION& r,
+             std::span<const MODULEENTRY32> modules, std::span<const HEAPLIST32> heaps) {
+    return mapRow(mapRegion(number, r, modules, heaps), modules);
+}
+
 TEST(MapCells, StateCellNamesOnlyTheThreeWholeStates) {
     const struct {
         std::uint32_t state;
@@ -23,7 +29,7 @@ TEST(MapCells, StateCellNamesOnlyTheThreeWholeStates) {
         {MEM_COMMIT | MEM_RESERVE, ""}, {MEM_PRIVATE, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mapRow(1, region(0x10000, 0x1000, c.state, 0, 0), {}, {})[kMapState], c.text)
+        EXPECT_EQ(cells(1, region(0x10000, 0x1000, c.state, 0, 0), {}, {})[kMapState], c.text)
             << std::hex << c.state;
     }
 }
@@ -50,8 +56,8 @@ TEST(MapCells, ProtectCellLooksUpTheWholeValue) {
         {0x80000001, "Protect : 0x80000001"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mapRow(1, region(0x10000, 0x1000, MEM_COMMIT, c.protect, MEM_PRIVATE), {},
-                         {})[kMapProtect],
+        EXPECT_EQ(cells(1, region(0x10000, 0x1000, MEM_COMMIT, c.protect, MEM_PRIVATE), {},
+                        {})[kMapProtect],
                   c.text)
             << std::hex << c.protect;
     }
@@ -86,10 +92,10 @@ TEST(MapCells, TypeCellNamesTheFirstModuleThatHoldsTheWholeImageRegion) {
     };
     for (const auto& c : cases) {
         const auto r = region(c.base, c.size, MEM_COMMIT, PAGE_READONLY, c.type);
-        EXPECT_EQ(mapRow(1, r, modules, {})[kMapType], c.text) << std::hex << c.base;
+        EXPECT_EQ(cells(1, r, modules, {})[kMapType], c.text) << std::hex << c.base;
     }
-    EXPECT_EQ(mapRow(1, region(0x00400000, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE), {},
-                     {})[kMapType],
+    EXPECT_EQ(cells(1, region(0x00400000, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE), {},
+                    {})[kMapType],
               "Image");
 }
 
@@ -109,24 +115,24 @@ TEST(MapCells, HeapCellNumbersTheFirstHeapInSnapshotOrderWithinTheRegion) {
     };
     for (const auto& c : cases) {
         const auto r = region(c.base, c.size, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE);
-        EXPECT_EQ(mapRow(1, r, {}, heaps)[kMapHeap], c.text) << std::hex << c.base;
+        EXPECT_EQ(cells(1, r, {}, heaps)[kMapHeap], c.text) << std::hex << c.base;
     }
 }
 
 TEST(MapCells, RowsShowTheirNumberAndFullHexAddressAndSize) {
     const std::vector<HEAPLIST32> heaps = {heap(0x7FFD12346000)};
     EXPECT_EQ(
-        mapRow(3, region(0x7FFD12345000, 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE), {},
-               heaps),
+        cells(3, region(0x7FFD12345000, 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE), {},
+              heaps),
         (MapRow{"3", "0x7FFD12345000", "0x00021000", "Commit", "Read & Write", "Private", "ID1"}));
-    EXPECT_EQ(mapRow(1, region(0, 0x10000, MEM_FREE, 0, 0), {}, heaps),
+    EXPECT_EQ(cells(1, region(0, 0x10000, MEM_FREE, 0, 0), {}, heaps),
               (MapRow{"1", "0x00000000", "0x00010000", "Free", "", "", ""}));
-    EXPECT_EQ(mapRow(12, region(0x00010000, 0x100000000, MEM_RESERVE, 0, MEM_PRIVATE), {}, {}),
+    EXPECT_EQ(cells(12, region(0x00010000, 0x100000000, MEM_RESERVE, 0, MEM_PRIVATE), {}, {}),
               (MapRow{"12", "0x00010000", "0x100000000", "Reserve", "", "Private", ""}));
 }
 
 TEST(MapCells, ClosingRowHoldsNumberAddressAndNotPermitOnly) {
-    EXPECT_EQ(closingMapRow(7, 0x7FFFFFFFF000),
+    EXPECT_EQ(mapRow(closingMapRegion(7, 0x7FFFFFFFF000), {}),
               (MapRow{"7", "0x7FFFFFFFF000", "", "", "Not Permit", "", ""}));
 }
 

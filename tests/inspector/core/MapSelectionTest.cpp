@@ -15,7 +15,7 @@ using test::region;
 const std::vector<HEAPLIST32> kHeaps = {heap(0x7F0000021000)};
 
 MapRow rowOf(std::uint64_t base, std::uint64_t size, std::uint32_t state, std::uint32_t protect) {
-    return mapRow(1, region(base, size, state, protect, MEM_PRIVATE), {}, kHeaps);
+    return mapRow(mapRegion(1, region(base, size, state, protect, MEM_PRIVATE), {}, kHeaps), {});
 }
 
 TEST(MapSelection, AccessibleRegionsDumpFromTheirFullAddress) {
@@ -49,7 +49,7 @@ TEST(MapSelection, FreeReservedInaccessibleAndClosingRowsShowNothing) {
         rowOf(0x7F0000000000, 0x100000, MEM_FREE, 0),
         rowOf(0x7F0000000000, 0x100000, MEM_RESERVE, 0),
         rowOf(0x7F0000000000, 0x100000, MEM_COMMIT, PAGE_NOACCESS),  // holds a heap
-        closingMapRow(9, 0x7FFFFFFFF000),
+        mapRow(closingMapRegion(9, 0x7FFFFFFFF000), {}),
     };
     for (const MapRow& row : rows) {
         const MapSelection s = selectMapRow(row);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/dataview.h>
-#include <wx/listbox.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -82,7 +81,9 @@ class InspectorLinuxTest : public ::testing::Test {
     wxDataViewCtrl& entries() const {
         return *dialog_->ControlAs<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES);
     }
-    wxListBox& heapIds() const { return *dialog_->ControlAs<wxListBox>(res::IDC_HEAP_IDS); }
+    wxDataViewCtrl& heapIds() const {
+        return *dialog_->ControlAs<wxDataViewCtrl>(res::IDC_HEAP_IDS);
+    }
 
     // The map row whose Address cell names `address`; -1 when none does.
     long mapRowAt(std::uint64_t address) const {
@@ -105,13 +106,10 @@ class InspectorLinuxTest : public ::testing::Test {
         dialog_->ProcessWindowEvent(click);
     }
     void selectHeapId(const std::string& line) {
-        const int index = heapIds().FindString(line);
-        ASSERT_NE(index, wxNOT_FOUND) << line;
-        heapIds().SetSelection(index);
-        wxCommandEvent event(wxEVT_LISTBOX, res::IDC_HEAP_IDS);
-        event.SetEventObject(&heapIds());
-        event.SetInt(index);
-        heapIds().ProcessWindowEvent(event);
+        const auto lines = test::rowTexts(heapIds());
+        const auto found = std::find(lines.begin(), lines.end(), std::vector<std::string>{line});
+        ASSERT_NE(found, lines.end()) << line;
+        test::clickRow(heapIds(), found - lines.begin());
     }
 
     LinuxPlatform platform_;
@@ -144,8 +142,10 @@ TEST_F(InspectorLinuxTest, MapCoversTheChildsAddressSpaceAndShowsItsRegions) {
     ASSERT_NE(mapRowAt(kNoAccessBlock), -1);
     EXPECT_EQ(row(mapRowAt(kNoAccessBlock))[3], "Reserve");
 
-    const wxArrayString modules = dialog_->ControlAs<wxListBox>(res::IDC_MODULE_LIST)->GetStrings();
-    EXPECT_NE(modules.Index(TARNEL_TEST_CHILD_PATH), wxNOT_FOUND);
+    const auto modules = test::rowTexts(*dialog_->ControlAs<wxDataViewCtrl>(res::IDC_MODULE_LIST));
+    EXPECT_NE(
+        std::find(modules.begin(), modules.end(), std::vector<std::string>{TARNEL_TEST_CHILD_PATH}),
+        modules.end());
 }
 
 TEST_F(InspectorLinuxTest, SelectedRegionShowsTheChildsBytes) {

@@ -4,7 +4,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
-#include <wx/listbox.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -95,7 +94,8 @@ class InspectorTest : public ::testing::Test {
     }
     wxDataViewCtrl& map() const { return control<wxDataViewCtrl>(res::IDC_MAP); }
     wxDataViewCtrl& entries() const { return control<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES); }
-    wxListBox& heapIds() const { return control<wxListBox>(res::IDC_HEAP_IDS); }
+    wxDataViewCtrl& heapIds() const { return control<wxDataViewCtrl>(res::IDC_HEAP_IDS); }
+    wxDataViewCtrl& modules() const { return control<wxDataViewCtrl>(res::IDC_MODULE_LIST); }
     std::string dump() const { return control<wxTextCtrl>(res::IDC_DUMP).GetValue().utf8_string(); }
     std::string header() const {
         return control<wxStaticText>(res::IDC_DUMP_HEADER).GetLabel().utf8_string();
@@ -109,22 +109,10 @@ class InspectorTest : public ::testing::Test {
         }
         return texts;
     }
-    static std::vector<std::string> lines(const wxListBox& list) {
-        std::vector<std::string> texts;
-        for (const wxString& line : list.GetStrings()) {
-            texts.push_back(line.utf8_string());
-        }
-        return texts;
-    }
+    static std::vector<std::string> lines(const wxDataViewCtrl& list) { return column(list, 0); }
 
     static void select(wxDataViewCtrl& list, long row) { test::clickRow(list, row); }
-    void selectHeapId(int line) {
-        heapIds().SetSelection(line);
-        wxCommandEvent event(wxEVT_LISTBOX, res::IDC_HEAP_IDS);
-        event.SetEventObject(&heapIds());
-        event.SetInt(line);
-        heapIds().ProcessWindowEvent(event);
-    }
+    void selectHeapId(int line) { select(heapIds(), line); }
     void clickColumn(int c) {
         wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_SORTED, &map(),
                               map().GetColumn(static_cast<unsigned>(c)));
@@ -155,8 +143,7 @@ TEST_F(InspectorTest, MapListsEveryRegionInWalkOrderWithModulesAndHeaps) {
         {"9", "0x7F0000023000", "", "", "Not Permit", "", ""},
     };
     EXPECT_EQ(rows(map()), expected);
-    EXPECT_EQ(lines(control<wxListBox>(res::IDC_MODULE_LIST)),
-              std::vector<std::string>{"/opt/t/target.bin"});
+    EXPECT_EQ(lines(modules()), std::vector<std::string>{"/opt/t/target.bin"});
     // By value: as text the longer identifier would come first.
     EXPECT_EQ(lines(heapIds()), (std::vector<std::string>{"0x90000000", "0x7F0000000000"}));
     EXPECT_EQ(platform_.openHandles(), 0);
@@ -178,8 +165,8 @@ TEST_F(InspectorTest, FailedSnapshotLeavesImagesUnnamedAndHeapsUnnumbered) {
     open();
     EXPECT_EQ(column(map(), 5)[1], "Image");
     EXPECT_EQ(column(map(), 6), std::vector<std::string>(9, ""));
-    EXPECT_EQ(control<wxListBox>(res::IDC_MODULE_LIST).GetCount(), 0u);
-    EXPECT_EQ(heapIds().GetCount(), 0u);
+    EXPECT_EQ(test::rowCount(modules()), 0);
+    EXPECT_EQ(test::rowCount(heapIds()), 0);
 }
 
 struct RowDump {
@@ -383,7 +370,7 @@ TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {
     constexpr std::uint32_t kLater = 5555;
     wxTEST_DIALOG(open(kLater), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
     EXPECT_EQ(test::rowCount(map()), 0);
-    EXPECT_EQ(heapIds().GetCount(), 0u);
+    EXPECT_EQ(test::rowCount(heapIds()), 0);
 
     test::TempTree dir;
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("empty")));
