@@ -90,6 +90,8 @@ CodePageFont QueryCodePageFonts(Platform& platform) {
 CProcVirMem::CProcVirMem(Platform& platform)
     : ui::TemplateDialog(nullptr, res::kProcVirMemDialog), platform_(platform) {
     m_dumpText.reserve(kDumpLimit / 16 * 100);
+    // The map's walk goes on while the dialog is idle.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetUpControls();
 }
 
@@ -153,6 +155,8 @@ void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {
 }
 
 void CProcVirMem::OnMapSave(wxCommandEvent&) {
+    // The file holds the whole map, never part of it.
+    FinishWalk();
     ui::SaveThroughDialog(this, [this](const std::string& path) {
         return writeFile(
             path, mapFileText(m_strProcessName, m_mapRows.size(),
@@ -163,6 +167,7 @@ void CProcVirMem::OnMapSave(wxCommandEvent&) {
 // clang-format off
 wxBEGIN_EVENT_TABLE(CProcVirMem, ui::TemplateDialog)
     EVT_INIT_DIALOG(CProcVirMem::OnInitDialog)
+    EVT_IDLE(CProcVirMem::OnIdle)
     EVT_BUTTON(res::IDC_UPDATE, CProcVirMem::OnUpdate)
     EVT_DATAVIEW_COLUMN_SORTED(res::IDC_MAP, CProcVirMem::OnMapColumnClick)
     EVT_BUTTON(res::IDC_MAP_SAVE, CProcVirMem::OnMapSave)

@@ -12,12 +12,14 @@
 #include "inspector/core/DumpText.h"
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/MapCells.h"
+#include "inspector/reading/InspectorReading.h"
 #include "platform/MemoryRecords.h"
 #include "platform/ProcessHandle.h"
 #include "ui/TemplateDialog.h"
 #include "ui/VirtualList.h"
 
 class wxFont;
+class wxIdleEvent;
 class wxInitDialogEvent;
 class wxDataViewCtrl;
 class wxDataViewEvent;
@@ -43,6 +45,10 @@ class CProcVirMem : public ui::TemplateDialog {
     void ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId);
     // 0 when a dump is shown, -1 when "No Access" is.
     int ShowDump(std::uint32_t processId, std::uint64_t address, std::uint64_t size);
+    // True while the map's walk goes on.
+    bool Walking() const { return static_cast<bool>(m_walkProcess); }
+    // Walks what remains of the map at once.
+    void FinishWalk();
 
     // Set by the opener before the dialog runs.
     std::uint32_t m_nProcessId = 0;
@@ -51,8 +57,13 @@ class CProcVirMem : public ui::TemplateDialog {
   private:
     void SetUpControls();
     void MakeDumpFont();
-    // One row per region from address 0, and the closing row where a query fails.
-    void ShowRegions(const ProcessHandle& process);
+    // The map's walk goes on in pieces while the dialog is idle, so that the dialog paints and
+    // answers during the walk of a big address space; Update and closing the dialog stop it.
+    // One row per region from address 0, and the closing row where a query fails; the rows are
+    // shown when the walk ends. True once it has ended.
+    bool ContinueWalk(std::size_t most);
+    void StopWalk();
+    void OnIdle(wxIdleEvent& event);
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnUpdate(wxCommandEvent& event);
@@ -77,6 +88,8 @@ class CProcVirMem : public ui::TemplateDialog {
     // The rows the lists show, in their order.
     std::vector<MapRegion> m_mapRows;
     std::vector<std::string> m_heapIdLines;
+    ProcessHandle m_walkProcess;  // open while the map's walk goes on
+    RegionWalk m_walk;
     // The heap-entry list shows the one "Not Available." row of this program's own heaps.
     bool m_bOwnHeaps = false;
     std::array<std::uint8_t, kDumpLimit> m_dumpBytes;

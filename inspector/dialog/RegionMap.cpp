@@ -16,30 +16,42 @@
 
 namespace tarnel {
 
+namespace {
+
+// Regions walked between two looks at the user's events: a few milliseconds' work.
+constexpr std::size_t kWalkPiece = 4096;
+
+}  // namespace
+
 int CProcVirMem::LoadMap() {
     ClearViews();
     if (m_nProcessId == 0) {
         return 0;
     }
-    const ProcessHandle process = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, m_nProcessId);
+    ProcessHandle process = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, m_nProcessId);
     if (!process) {
         wxMessageBox("Process Not Found.\n", "Caution", wxOK | wxICON_NONE, this);
         return -1;
     }
     LoadSnapshot();
-    ShowRegions(process);
+    m_walkProcess = std::move(process);
+    ContinueWalk(kWalkPiece);
     return 0;
 }
 
-void CProcVirMem::ShowRegions(const ProcessHandle& process) {
-    const RegionWalk walk = walkRegions(platform_, process);
-    m_mapRows.reserve(walk.regions.size() + 1);
-    for (const MEMORY_BASIC_INFORMATION& region : walk.regions) {
+bool CProcVirMem::ContinueWalk(std::size_t most) {
+    walkRegions(platform_, m_walkProcess, m_walk, most);
+    for (const MEMORY_BASIC_INFORMATION& region : m_walk.regions) {
         m_mapRows.push_back(mapRegion(m_mapRows.size() + 1, region, m_modules, m_heapLists));
     }
-    if (walk.failed) {
-        m_mapRows.push_back(closingMapRegion(m_mapRows.size() + 1, walk.stopAddress));
+    m_walk.regions.clear();
+    if (!m_walk.ended) {
+        return false;
     }
+    if (m_walk.failed) {
+        m_mapRows.push_back(closingMapRegion(m_mapRows.size() + 1, m_walk.stopAddress));
+    }
+    StopWalk();
     std::uint64_t largestAddress = 0;
     std::uint64_t largestSize = 0;
     for (const MapRegion& row : m_mapRows) {
@@ -48,10 +60,43 @@ void CProcVirMem::ShowRegions(const ProcessHandle& process) {
     }
     inspector::fitHexColumns(*m_map, *m_listMap, inspector::kMapColumns, largestAddress,
                              largestSize);
-    m_map->Refresh(m_mapRows.size());
+    // A heading clicked during the walk sorted the rows walked until then.
+    if (m_nSortColumn == -1) {
+        m_map->Refresh(m_mapRows.size(), m_map->SelectedRows());
+    } else {
+        SortMap();
+    }
+    return true;
+}
+
+void CProcVirMem::StopWalk() {
+    m_walkProcess = {};
+    m_walk = {};
+}
+
+void CProcVirMem::FinishWalk() {
+    if (Walking()) {
+        ContinueWalk(SIZE_MAX);
+    }
+}
+
+void CProcVirMem::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!Walking()) {
+        return;
+    }
+    // Closed: the walk is of no more use.
+    if (!IsShown()) {
+        StopWalk();
+        return;
+    }
+    if (!ContinueWalk(kWalkPiece)) {
+        event.RequestMore();
+    }
 }
 
 void CProcVirMem::ClearViews() {
+    StopWalk();
     m_mapRows = {};
     m_map->Refresh(0);
     m_heapIdLines.clear();

@@ -7,21 +7,21 @@ constexpr std::size_t kRetryShortfall = 8;
 
 }  // namespace
 
-RegionWalk walkRegions(Platform& platform, const ProcessHandle& process) {
-    RegionWalk walk;
-    std::uint64_t address = 0;
+void walkRegions(Platform& platform, const ProcessHandle& process, RegionWalk& walk,
+                 std::size_t most) {
     MEMORY_BASIC_INFORMATION region;
-    while (platform.VirtualQueryEx(process, address, &region, sizeof region) != 0) {
+    for (std::size_t n = 0; n < most && !walk.ended; ++n) {
+        if (platform.VirtualQueryEx(process, walk.next, &region, sizeof region) == 0) {
+            walk.ended = true;
+            walk.failed = true;
+            walk.stopAddress = walk.next;
+            return;
+        }
         walk.regions.push_back(region);
         const std::uint64_t next = region.BaseAddress + region.RegionSize;
-        if (next <= address) {
-            return walk;
-        }
-        address = next;
+        walk.ended = next <= walk.next;
+        walk.next = next;
     }
-    walk.failed = true;
-    walk.stopAddress = address;
-    return walk;
 }
 
 ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, std::uint32_t pid) {

@@ -14,15 +14,20 @@ namespace tarnel {
 
 struct RegionWalk {
     std::vector<MEMORY_BASIC_INFORMATION> regions;  // in walk order, from address 0
+    bool ended = false;
     // The walk ended on a query that failed at stopAddress, rather than by reaching the top of
     // the address space or a region that did not lead past the address queried.
     bool failed = false;
     std::uint64_t stopAddress = 0;
+    std::uint64_t next = 0;  // the address the walk goes on from
 };
 
-// One region after the other from address 0. A region that does not end past the address queried
-// (past the top the end wraps to 0) ends the walk, which would otherwise ask for it forever.
-RegionWalk walkRegions(Platform& platform, const ProcessHandle& process);
+// Goes on with `walk`, one region after the other from address 0, for up to `most` more regions,
+// appended to walk.regions, so that a big address space can be walked in pieces with other work
+// between them. A region that does not end past the address queried (past the top the end wraps
+// to 0) ends the walk, which would otherwise ask for it forever.
+void walkRegions(Platform& platform, const ProcessHandle& process, RegionWalk& walk,
+                 std::size_t most);
 
 struct ProcessModulesAndHeaps {
     std::vector<MODULEENTRY32> modules;

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "tests/inspector/core/Regions.h"
 #include "tests/support/wx/DialogExpectations.h"
 #include "tests/support/wx/ListRows.h"
+#include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {
 namespace {
@@ -379,6 +381,77 @@ TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {
     platform_.addProcess(kLater, "/bin/later").regions = {test::region(0, 0x10000, MEM_FREE, 0, 0)};
     press(res::IDC_UPDATE);
     EXPECT_EQ(column(map(), 4), (std::vector<std::string>{"", "Not Permit"}));
+}
+
+// A process of many regions, more than the map walks between two looks at the user's events:
+// free and committed pages by turns from address 0, then a query that fails.
+class BigProcessTest : public InspectorTest {
+  protected:
+    static constexpr std::size_t kRegions = 20000;
+
+    BigProcessTest() {
+        std::vector<MEMORY_BASIC_INFORMATION>& regions = platform_.findProcess(kPid)->regions;
+        regions.clear();
+        for (std::size_t i = 0; i < kRegions; ++i) {
+            const bool free = i % 2 == 0;
+            regions.push_back(test::region(i * 0x1000, 0x1000, free ? MEM_FREE : MEM_COMMIT,
+                                           free ? 0 : PAGE_READWRITE, free ? 0 : MEM_PRIVATE));
+        }
+    }
+
+    bool walked() {
+        return test::waitUntil([&] { return !dialog_->Walking(); }, std::chrono::seconds(60));
+    }
+};
+
+TEST_F(BigProcessTest, WalkGoesOnWhileIdleAndShowsEveryRowWhenItEnds) {
+    open();
+    ASSERT_TRUE(dialog_->Walking());
+    // A heading clicked meanwhile sorts the whole map once it is there.
+    clickColumn(0);
+    clickColumn(0);
+    ASSERT_TRUE(walked());
+    ASSERT_EQ(test::rowCount(map()), static_cast<long>(kRegions + 1));
+    EXPECT_EQ(test::cellText(map(), 0, 0), std::to_string(kRegions + 1));
+    EXPECT_EQ(test::cellText(map(), 0, 4), "Not Permit");
+    EXPECT_EQ(test::cellText(map(), static_cast<long>(kRegions), 1), "0x00000000");
+    EXPECT_EQ(platform_.openHandles(), 0);
+}
+
+TEST_F(BigProcessTest, ClosingAndUpdateStopTheWalk) {
+    open();
+    ASSERT_TRUE(dialog_->Walking());
+    dialog_.reset();
+    EXPECT_EQ(platform_.openHandles(), 0);
+
+    open();
+    ASSERT_TRUE(dialog_->Walking());
+    platform_.findProcess(kPid)->regions.resize(3);
+    press(res::IDC_UPDATE);
+    EXPECT_FALSE(dialog_->Walking());
+    EXPECT_EQ(column(map(), 0), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(platform_.openHandles(), 0);
+}
+
+TEST_F(BigProcessTest, QuitIsAnsweredDuringTheWalkWhichEndsWithTheDialog) {
+    dialog_ = std::make_unique<CProcVirMem>(platform_);
+    dialog_->m_nProcessId = kPid;
+    dialog_->CallAfter([this] { press(res::IDOK); });
+    EXPECT_EQ(dialog_->ShowModal(), res::IDOK);
+    EXPECT_LT(test::rowCount(map()), static_cast<long>(kRegions));
+    dialog_.reset();
+    EXPECT_EQ(platform_.openHandles(), 0);
+}
+
+TEST_F(BigProcessTest, MapSaveDuringTheWalkWritesTheWholeMap) {
+    open();
+    ASSERT_TRUE(dialog_->Walking());
+    test::TempTree dir;
+    wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("map")));
+    const std::string text = fileText(dir.path("map"));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+              2 + kRegions + 1);
+    EXPECT_FALSE(dialog_->Walking());
 }
 
 struct FontCase {

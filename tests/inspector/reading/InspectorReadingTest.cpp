@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "inspector/reading/InspectorReading.h"
@@ -62,9 +63,16 @@ class InspectorReading : public ::testing::Test {
   protected:
     InspectorReading() : process_(&platform_.addProcess(kPid, "/opt/t/target.bin")) {}
 
-    RegionWalk walk() {
+    // The whole walk, in pieces of `most` regions.
+    RegionWalk walk(std::size_t most = SIZE_MAX) {
         const ProcessHandle handle = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, kPid);
-        return walkRegions(platform_, handle);
+        RegionWalk w;
+        for (std::size_t pieces = 0; !w.ended && pieces < 100; ++pieces) {
+            const std::size_t before = w.regions.size();
+            walkRegions(platform_, handle, w, most);
+            EXPECT_LE(w.regions.size() - before, most);
+        }
+        return w;
     }
 
     WholeReadPlatform platform_;
@@ -78,17 +86,21 @@ TEST_F(InspectorReading, RegionWalkEndsWhereAQueryFailsOrAtTheTop) {
         test::region(0x11000, kHeap - 0x11000, MEM_FREE, 0, 0),
         test::region(kHeap, 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE),
     };
-    RegionWalk w = walk();
-    EXPECT_EQ(bases(w.regions), (std::vector<std::uint64_t>{0, 0x10000, 0x11000, kHeap}));
-    EXPECT_TRUE(w.failed);
-    EXPECT_EQ(w.stopAddress, kHeap + 0x21000);
+    for (const std::size_t most : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+        const RegionWalk w = walk(most);
+        EXPECT_EQ(bases(w.regions), (std::vector<std::uint64_t>{0, 0x10000, 0x11000, kHeap}))
+            << most;
+        EXPECT_TRUE(w.ended && w.failed) << most;
+        EXPECT_EQ(w.stopAddress, kHeap + 0x21000) << most;
+    }
 
     // A last region that ends at the top of the address space: its end wraps to 0.
     platform_.userSpaceTop.reset();  // user space runs to the end of 64 bits
     process_->regions.push_back(
         test::region(kHeap + 0x21000, 0 - (kHeap + 0x21000), MEM_FREE, 0, 0));
-    w = walk();
+    RegionWalk w = walk(2);
     EXPECT_EQ(w.regions.size(), 5u);
+    EXPECT_TRUE(w.ended);
     EXPECT_FALSE(w.failed);
 
     // A process that has ended answers no query: the walk is only its closing address.
@@ -103,7 +115,8 @@ TEST(InspectorReadingStuck, ARegionThatDoesNotAdvanceEndsTheWalk) {
     StuckRegionPlatform platform;
     platform.addProcess(kPid, "/opt/t/target.bin");
     const ProcessHandle handle = platform.OpenProcess(PROCESS_QUERY_INFORMATION, kPid);
-    const RegionWalk w = walkRegions(platform, handle);
+    RegionWalk w;
+    walkRegions(platform, handle, w, SIZE_MAX);
     // From 0 the region leads on to 0x2000; asked there, it leads nowhere further.
     EXPECT_EQ(bases(w.regions), (std::vector<std::uint64_t>{0x1000, 0x1000}));
     EXPECT_FALSE(w.failed);
