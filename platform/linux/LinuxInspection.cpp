@@ -42,11 +42,11 @@ HEAPLIST32 heapList(std::uint32_t pid, std::uint64_t id) {
 
 }  // namespace
 
-bool LinuxPlatform::readMappings(ProcessSlots::Slot& slot) {
+bool LinuxPlatform::readMappings(ProcessSlots::Slot& slot, MapsReading& maps) {
     // Opened anew each time: a kept descriptor would go on reading the address space the process
     // had before an exec.
-    const auto text = buffer_.readToEndAt(slot.dir.get(), "maps");
-    return text && linux_platform::parseMaps(*text, mappings_) && !mappings_.empty();
+    const auto text = maps.text.readToEndAt(slot.dir.get(), "maps");
+    return text && linux_platform::parseMaps(*text, maps.mappings) && !maps.mappings.empty();
 }
 
 std::size_t LinuxPlatform::readRemote(ProcessSlots::Slot& slot, std::uint64_t address,
@@ -81,10 +81,11 @@ const std::vector<linux_platform::Region>* LinuxPlatform::regionsOf(const Proces
         regionCache_.handleId = h.state().handleId;
         regionCache_.valid = false;
         regionCache_.regions.clear();
-        if (readMappings(*slot)) {
+        MapsReading maps;
+        if (readMappings(*slot, maps)) {
             const RemoteRead read = remoteReader(slot->serial);
-            linux_platform::markImages(mappings_, elfProbe(read));
-            linux_platform::tileRegions(mappings_, regionCache_.regions);
+            linux_platform::markImages(maps.mappings, elfProbe(read));
+            linux_platform::tileRegions(maps.mappings, regionCache_.regions);
             regionCache_.valid = hasAddressSpace(*slot);
         }
     }
@@ -140,27 +141,28 @@ bool LinuxPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t addr
 ToolhelpSnapshot LinuxPlatform::CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) {
     const ProcessHandle h = OpenProcess(kReadRights, pid);
     ProcessSlots::Slot* slot = slotOf(h);
-    if (slot == nullptr || !readMappings(*slot)) {
+    MapsReading maps;
+    if (slot == nullptr || !readMappings(*slot, maps)) {
         return {};
     }
     const RemoteRead read = remoteReader(slot->serial);
     std::vector<MODULEENTRY32> modules;
     if ((flags & TH32CS_SNAPMODULE) != 0) {
-        linux_platform::markImages(mappings_, elfProbe(read));
+        linux_platform::markImages(maps.mappings, elfProbe(read));
         char exe[PATH_MAX];
         const auto link = linux_platform::readExeLink(slot->dir.get(), exe);
         modules = linux_platform::listModules(
-            mappings_, link.state == ExeLink::Module ? link.path : std::string_view(), pid);
+            maps.mappings, link.state == ExeLink::Module ? link.path : std::string_view(), pid);
     }
     std::vector<HEAPLIST32> heaps;
     if ((flags & TH32CS_SNAPHEAPLIST) != 0) {
         // The main heap first: it is the process's default heap, where most blocks live.
-        for (const Mapping& m : mappings_) {
+        for (const Mapping& m : maps.mappings) {
             if (linux_platform::isMainHeap(m)) {
                 heaps.push_back(heapList(pid, m.start));
             }
         }
-        for (const Mapping& m : mappings_) {
+        for (const Mapping& m : maps.mappings) {
             if (linux_platform::arenaHeapLayout(m, read)) {
                 heaps.push_back(heapList(pid, m.start));
             }
@@ -176,13 +178,14 @@ bool LinuxPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint
     heapWalk_.end();
     const ProcessHandle h = OpenProcess(kReadRights, pid);
     ProcessSlots::Slot* slot = slotOf(h);
-    if (entry == nullptr || slot == nullptr || !readMappings(*slot)) {
+    MapsReading maps;
+    if (entry == nullptr || slot == nullptr || !readMappings(*slot, maps)) {
         return false;
     }
     const auto m = std::lower_bound(
-        mappings_.begin(), mappings_.end(), heapId,
+        maps.mappings.begin(), maps.mappings.end(), heapId,
         [](const Mapping& mapping, std::uint64_t id) { return mapping.start < id; });
-    if (m == mappings_.end() || m->start != heapId) {
+    if (m == maps.mappings.end() || m->start != heapId) {
         return false;
     }
     RemoteRead read = remoteReader(slot->serial);

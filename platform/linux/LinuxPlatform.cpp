@@ -172,9 +172,7 @@ ProcessHandle LinuxPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint3
 
 void LinuxPlatform::CloseHandle(const ProcessHandle::State& state) {
     if (state.handleId == regionCache_.handleId) {
-        regionCache_.handleId = 0;
-        regionCache_.valid = false;
-        regionCache_.regions.clear();
+        regionCache_ = {};  // its room as well: the picture of a big address space is large
     }
     if (state.pidFd >= 0) {
         ::close(state.pidFd);

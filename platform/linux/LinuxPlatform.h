@@ -95,8 +95,14 @@ class LinuxPlatform : public Platform {
                                                std::span<char> buffer);
     std::optional<linux_platform::MeminfoFields> readMeminfo();
 
-    // The process's mappings, parsed into mappings_; false when maps cannot be read or is empty.
-    bool readMappings(linux_platform::ProcessSlots::Slot& slot);
+    // The process's maps text and the mappings parsed from it, which point into the text. Held
+    // only by the operation that reads them: a big address space's picture runs to megabytes.
+    struct MapsReading {
+        linux_platform::ReadBuffer text;
+        std::vector<linux_platform::Mapping> mappings;
+    };
+    // False when maps cannot be read or is empty.
+    static bool readMappings(linux_platform::ProcessSlots::Slot& slot, MapsReading& maps);
     // The bytes from address up to the first unreadable one; 0 unless the slot's process still
     // has its address space after the read, so that a reused identifier never answers.
     std::size_t readRemote(linux_platform::ProcessSlots::Slot& slot, std::uint64_t address,
@@ -116,7 +122,6 @@ class LinuxPlatform : public Platform {
     linux_platform::RegistryTable registry_;
     linux_platform::CounterQueries counters_;
     std::uint64_t nextHandleId_ = 1;
-    std::vector<linux_platform::Mapping> mappings_;
     // The picture of one handle's address space, kept until that handle closes.
     struct RegionCache {
         std::uint64_t handleId = 0;
