@@ -113,6 +113,11 @@ int runRecordProgram(const CommandLine& line) {
         modulePath = names.path.data();
     } else {
         options.file = fullPath(*options.file);
+        if (options.file->size() >= kPathCapacity) {
+            report("--file names a path longer than the " + std::to_string(kPathCapacity - 1) +
+                   " bytes a watch can follow");
+            return 1;
+        }
         modulePath = *options.file;
     }
 

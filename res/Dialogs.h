@@ -38,7 +38,7 @@ inline constexpr DialogTemplate kAboutDialog{
 
 inline constexpr ControlTemplate kMainControls[] = {
     {IDOK, detail::K::DefPushButton, "Quit", 375, 3, 86, 16},
-    {IDC_STATIC, detail::K::GroupBox, "", 2, 0, 364, 230},
+    {IDC_TARGET_FRAME, detail::K::GroupBox, "", 2, 0, 364, 230},
     {IDC_MODE_FILE, detail::K::AutoRadioButton, "File", 5, 9, 27, 10, style::kGroup},
     {IDC_FILE_PATH, detail::K::Edit, "", 14, 22, 309, 14, detail::kLeftEdit},
     {IDC_SELECT, detail::K::PushButton, "Select", 327, 22, 34, 14},

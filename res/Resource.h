@@ -79,6 +79,9 @@ inline constexpr int IDC_PAGEFILE_DELTA_USAGE = 1051;
 inline constexpr int IDC_PAGEFILE_DELTA_PEAK = 1052;
 inline constexpr int IDC_TRAY_ICON = 1053;
 inline constexpr int IDC_GRAPH_SCALE = 1054;
+// The frame around the target's choice and the process list; its label says when the list hides
+// processes.
+inline constexpr int IDC_TARGET_FRAME = 1055;
 
 // Controls of the inspector dialog (134).
 inline constexpr int IDC_DUMP = 1000;

@@ -102,8 +102,9 @@ CTarnelDlg::~CTarnelDlg() {
 
 void CTarnelDlg::SetUpControls() {
     SetControlText(res::IDC_START, "Start");
-    processList_ = std::make_unique<ProcessListView>(
-        *ControlAs<wxDataViewCtrl>(res::IDC_PROCESS_LIST), platform_);
+    processList_ =
+        std::make_unique<ProcessListView>(*ControlAs<wxDataViewCtrl>(res::IDC_PROCESS_LIST),
+                                          platform_, Control(res::IDC_TARGET_FRAME));
     targetSelection_ = std::make_unique<TargetSelection>(
         *ControlAs<wxRadioButton>(res::IDC_MODE_FILE),
         *ControlAs<wxRadioButton>(res::IDC_MODE_PROCESS), *ControlAs<wxButton>(res::IDC_SELECT),

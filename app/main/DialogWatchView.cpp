@@ -7,6 +7,7 @@
 #include "app/main/CTarnelDlg.h"
 #include "app/main/WatchFieldControls.h"
 #include "app/processlist/ProcessListView.h"
+#include "app/processlist/TargetSelection.h"
 #include "controls/CMonGraph.h"
 #include "engine/watch/CycleSetting.h"
 #include "res/Resource.h"
@@ -83,7 +84,7 @@ void CTarnelDlg::graphAddPoint(std::int32_t newest, bool wrapped) {
 }
 
 std::string CTarnelDlg::filePathText() {
-    return ControlAs<wxTextCtrl>(res::IDC_FILE_PATH)->GetValue().utf8_string();
+    return targetSelection_->pathBytes();
 }
 
 std::optional<ProcessIdentity> CTarnelDlg::selectedRowProcess() {

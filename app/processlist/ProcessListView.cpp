@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "app/processlist/ProcessSort.h"
 
@@ -28,9 +29,10 @@ wxString shown(const std::string& text) {
 
 }  // namespace
 
-ProcessListView::ProcessListView(wxDataViewCtrl& list, Platform& platform)
+ProcessListView::ProcessListView(wxDataViewCtrl& list, Platform& platform, wxWindow* note)
     : list_(list),
       platform_(platform),
+      note_(note),
       shown_(list, kColumns, true, [this](std::size_t row, int column) {
           return shown(processCellText(rows_[row], column));
       }) {
@@ -42,9 +44,13 @@ ProcessListView::~ProcessListView() {
 }
 
 void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
-    rows_ = collectProcessRows(platform_, processorCount);
+    ListedProcesses listed = collectProcessRows(platform_, processorCount);
+    rows_ = std::move(listed.rows);
     sortProcessList();
     shown_.Refresh(rows_.size());
+    if (note_ != nullptr) {
+        note_->SetLabel(shown(hiddenProcessesNote(listed.running)));
+    }
 }
 
 void ProcessListView::OnListColumnClick(int column) {

@@ -17,9 +17,11 @@ class Platform;
 
 class ProcessListView {
   public:
-    // list: a single-selection list without columns or model yet; it must outlive this object.
-    // Inserts the columns, gives the list its rows and handles the heading clicks itself.
-    ProcessListView(wxDataViewCtrl& list, Platform& platform);
+    // list: a single-selection list without columns or model yet; it must outlive this object, as
+    // must note, a control whose label says after each List Update whether the list hides
+    // processes (none: the list does not say). Inserts the columns, gives the list its rows and
+    // handles the heading clicks itself.
+    ProcessListView(wxDataViewCtrl& list, Platform& platform, wxWindow* note = nullptr);
     ~ProcessListView();
     ProcessListView(const ProcessListView&) = delete;
     ProcessListView& operator=(const ProcessListView&) = delete;
@@ -52,6 +54,7 @@ class ProcessListView {
 
     wxDataViewCtrl& list_;
     Platform& platform_;
+    wxWindow* note_;
     // In the order shown: `rowPid` of a position is the pid of its row.
     std::vector<ProcessRow> rows_;
     ui::VirtualList shown_;

@@ -4,8 +4,10 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "engine/process/ProcessIds.h"
 #include "engine/process/ProcessQueries.h"
 #include "engine/watch/FormatThousands.h"
 #include "platform/Platform.h"
@@ -87,11 +89,12 @@ std::string processCellText(const ProcessRow& row, int column) {
     }
 }
 
-std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t processorCount) {
-    std::array<std::uint32_t, kMaxProcesses> ids{};
-    std::uint32_t filled = 0;
-    platform.EnumProcesses(ids.data(), static_cast<std::uint32_t>(sizeof ids), &filled);
-    const std::size_t n = std::min<std::size_t>(filled / sizeof ids[0], ids.size());
+ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount) {
+    std::vector<std::uint32_t> buffer;
+    const std::span<const std::uint32_t> running = allProcessIds(platform, buffer);
+    const std::span<const std::uint32_t> ids =
+        running.first(std::min(running.size(), kMaxProcesses));
+    const std::size_t n = ids.size();
 
     // Kept per identifier, so that the second pass pairs each process with its own first total.
     std::array<std::uint64_t, kMaxProcesses> cpuBase{};
@@ -124,7 +127,15 @@ std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t pro
         row.ioRead = io.ReadTransferCount;
         row.ioWrite = io.WriteTransferCount;
     }
-    return rows;
+    return {std::move(rows), running.size()};
+}
+
+std::string hiddenProcessesNote(std::size_t running) {
+    if (running <= kMaxProcesses) {
+        return {};
+    }
+    return "Only the first " + formatThousands(static_cast<std::int64_t>(kMaxProcesses)) + " of " +
+           formatThousands(static_cast<std::int64_t>(running)) + " processes are listed";
 }
 
 }  // namespace tarnel

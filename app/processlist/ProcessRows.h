@@ -43,9 +43,19 @@ struct ProcessRow {
 // thousands separators.
 std::string processCellText(const ProcessRow& row, int column);
 
-// List Update's two passes. The first reads each process's processor time; the second reads it
-// again with the memory and input/output figures and gives the row, whose "CPU" is the time used
-// between the two readings in 10 ms per processor (processorCount 0 divides by nothing).
-std::vector<ProcessRow> collectProcessRows(Platform& platform, std::uint32_t processorCount);
+struct ListedProcesses {
+    std::vector<ProcessRow> rows;
+    // Every process the system reported: more than kMaxProcesses, and the list hides some.
+    std::size_t running = 0;
+};
+
+// List Update's two passes over the first kMaxProcesses identifiers that the system reports. The
+// first reads each process's processor time; the second reads it again with the memory and
+// input/output figures and gives the row, whose "CPU" is the time used between the two readings
+// in 10 ms per processor (processorCount 0 divides by nothing).
+ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount);
+
+// What the list says of the processes it hides: nothing while it holds them all.
+std::string hiddenProcessesNote(std::size_t running);
 
 }  // namespace tarnel

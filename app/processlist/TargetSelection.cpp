@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "platform/ShownText.h"
+#include "ui/ChosenPath.h"
+
 namespace tarnel {
 
 TargetSelection::TargetSelection(wxRadioButton& fileRadio, wxRadioButton& processRadio,
@@ -43,10 +46,19 @@ void TargetSelection::OnSelectFile() {
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
-    const wxString path = dialog.GetPath();
-    if (!path.empty()) {
-        pathEdit_.SetValue(path);
+    std::string path = ui::ChosenPath(dialog);
+    if (path.empty()) {
+        return;
     }
+    const std::string text = shownText(path);
+    chosenText_ = wxString::FromUTF8(text.data(), text.size());
+    chosenPath_ = std::move(path);
+    pathEdit_.SetValue(chosenText_);
+}
+
+std::string TargetSelection::pathBytes() const {
+    const wxString text = pathEdit_.GetValue();
+    return !chosenText_.empty() && text == chosenText_ ? chosenPath_ : text.utf8_string();
 }
 
 void TargetSelection::onFileRadio(wxCommandEvent&) {

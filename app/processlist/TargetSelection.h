@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/watch/Watch.h"
 
@@ -24,8 +25,13 @@ class TargetSelection {
 
     void OnModeFile();
     void OnModeProcess();
-    // A confirmed, non-empty path replaces the edit's text; the mode stays as it is.
+    // A confirmed, non-empty path replaces the edit's text, shown as names are shown (a byte that
+    // is no UTF-8 as its escape); the mode stays as it is.
     void OnSelectFile();
+
+    // The path in the edit as bytes: the file chosen with "Select" while the edit still shows it,
+    // else the text as typed, in UTF-8.
+    std::string pathBytes() const;
 
   private:
     void onFileRadio(wxCommandEvent&);
@@ -37,6 +43,9 @@ class TargetSelection {
     wxButton& selectButton_;
     wxTextCtrl& pathEdit_;
     std::function<void(WatchMode)> setMode_;
+    // The last chosen path and the text the edit shows for it.
+    std::string chosenPath_;
+    wxString chosenText_;
 };
 
 }  // namespace tarnel

@@ -31,7 +31,7 @@ void BM_ListUpdate(benchmark::State& state) {
     LinuxPlatform platform;
     const std::uint32_t processors = readProcessorCount(platform);
     for (auto _ : state) {
-        const std::vector<ProcessRow> rows = collectProcessRows(platform, processors);
+        const std::vector<ProcessRow> rows = collectProcessRows(platform, processors).rows;
         benchmark::DoNotOptimize(rows.data());
     }
     std::array<std::uint32_t, kMaxProcesses> ids{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/process/ProcessIds.h"
 #include "engine/process/ProcessQueries.h"
 
 namespace tarnel {
@@ -19,18 +20,13 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::int32_t findProcessByFile(Platform& platform, std::string_view path) {
-    std::array<std::uint32_t, 1000> ids{};
-    std::uint32_t bytes = 0;
-    if (!platform.EnumProcesses(ids.data(), sizeof ids, &bytes)) {
-        return -1;
-    }
-    const std::size_t count = std::min<std::size_t>(bytes / sizeof(std::uint32_t), ids.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        std::array<char, 256> modulePath{};
+std::int32_t findProcessByFile(Platform& platform, std::string_view path,
+                               std::vector<std::uint32_t>& ids) {
+    for (const std::uint32_t pid : allProcessIds(platform, ids)) {
+        std::array<char, kPathCapacity> modulePath;
         std::uint32_t length = 0;
         {
-            const ProcessHandle process = platform.OpenProcess(kQueryAccess, ids[i]);
+            const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
             if (!process) {
                 continue;
             }
@@ -43,7 +39,7 @@ std::int32_t findProcessByFile(Platform& platform, std::string_view path) {
         }
         // A path that could not be read matches nothing, not even an empty one.
         if (length > 0 && equalsIgnoringAsciiCase({modulePath.data(), length}, path)) {
-            return static_cast<std::int32_t>(ids[i]);
+            return static_cast<std::int32_t>(pid);
         }
     }
     return -1;

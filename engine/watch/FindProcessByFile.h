@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 
 namespace tarnel {
 
-// The identifier of the first process, in the system's order and among at most 1000, whose first
-// module's full path equals path with ASCII letters compared without case; -1 when none does.
-// Processes that cannot be opened or report no module never match. Allocates nothing.
-std::int32_t findProcessByFile(Platform& platform, std::string_view path);
+// The identifier of the first process, in the system's order and among all it runs, whose first
+// module's full path equals path (bytes, as the system gives paths) with ASCII letters compared
+// without case; -1 when none does. Processes that cannot be opened or report no module never
+// match. ids is a buffer kept between searches (see allProcessIds): a search allocates only when
+// the machine runs more processes than it ever did.
+std::int32_t findProcessByFile(Platform& platform, std::string_view path,
+                               std::vector<std::uint32_t>& ids);
 
 }  // namespace tarnel

@@ -19,8 +19,14 @@ Watch::Watch(Platform& platform, WatchView& view, SampleHistory& history)
     : platform_(platform), view_(view), history_(history) {}
 
 void Watch::start() {
+    // A path cut to fit would name another file, searched for in vain.
     const std::string path = view_.filePathText();
-    const std::size_t kept = std::min(path.size(), target_.filePath.size() - 1);
+    const bool fits = path.size() < target_.filePath.size();
+    if (target_.mode == WatchMode::File && !fits) {
+        view_.messageBox("File Path Too Long.");
+        return;
+    }
+    const std::size_t kept = fits ? path.size() : 0;
     std::copy_n(path.data(), kept, target_.filePath.data());
     target_.filePath[kept] = '\0';
     state_.cycleMs = view_.cyclePosition();
@@ -68,7 +74,7 @@ void Watch::tick() {
         return;
     }
     if (target_.processId == -1) {
-        target_.processId = findProcessByFile(platform_, target_.filePath.data());
+        target_.processId = findProcessByFile(platform_, target_.filePath.data(), processIds_);
         view_.startTimer(static_cast<std::uint32_t>(state_.cycleMs));
         if (target_.processId == -1) {
             return;

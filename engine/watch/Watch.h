@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/ProcessReading.h"
@@ -44,7 +45,8 @@ class Watch {
     // The radio buttons' handlers; a running watch reads the mode when its target ends.
     void setMode(WatchMode mode) { target_.mode = mode; }
     // Start/Stop while not running. Refused, with a message, without a selected row in Process
-    // mode or with an empty path in File mode. Clears what the last watch showed of its target.
+    // mode, or in File mode with an empty path or one longer than filePath holds (a Process-mode
+    // watch keeps an empty path then). Clears what the last watch showed of its target.
     void start();
     // Start/Stop while running. The history stays, to be saved and graphed.
     void stop();
@@ -70,6 +72,8 @@ class Watch {
     WatchState state_;
     // The latest reading; a query that fails keeps its last successful values.
     ProcessSample reading_;
+    // The File-mode search's list of every running process, kept from search to search.
+    std::vector<std::uint32_t> processIds_;
 };
 
 }  // namespace tarnel

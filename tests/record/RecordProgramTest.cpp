@@ -234,6 +234,17 @@ TEST_F(RecordProgram, RefusesToStartBeforeTouchingAnExistingLog) {
     EXPECT_NE(noProcess.err().find("process " + gone), std::string::npos) << noProcess.err();
     EXPECT_EQ(contents(log_), "precious");
 
+    // Cut to fit, the path would name another file, searched for in vain.
+    std::string tooLong;
+    while (tooLong.size() < 4096) {
+        tooLong += "/deep";
+    }
+    Tarnel longPath(dir_, {"record", "--file", tooLong, "--for", "2s", "--out", log_});
+    EXPECT_EQ(longPath.exitStatus(), 1);
+    EXPECT_NE(longPath.err().find("longer than the 4095 bytes"), std::string::npos)
+        << longPath.err();
+    EXPECT_EQ(contents(log_), "precious");
+
     const std::string nowhere = dir_.path("no-such-folder/watch.log");
     Tarnel noFolder(dir_, {"record", "--file", "/bin/true", "--out", nowhere});
     EXPECT_EQ(noFolder.exitStatus(), 1);

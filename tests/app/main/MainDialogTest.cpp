@@ -473,16 +473,31 @@ TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {
     }
 }
 
-TEST_F(MainDialogTest, ListUpdateListsAtMostAThousandProcesses) {
+// The list keeps its cap and says so in its frame's label; the File-mode search sees past it.
+TEST_F(MainDialogTest, AboveAThousandProcessesTheListSaysItHidesSomeAndFileModeFindsThemAll) {
     for (std::uint32_t pid = 100; pid < 1300; ++pid) {
         platform.addProcess(pid, "/usr/bin/worker" + std::to_string(pid));
     }
     CTarnelDlg& d = open();
+    EXPECT_EQ(text(IDC_TARGET_FRAME), "Only the first 1,000 of 1,200 processes are listed");
     click(IDC_LIST_UPDATE);
     EXPECT_EQ(d.ProcessList().rowCount(), 1000);
     EXPECT_EQ(listedRows(), 1000u);
     EXPECT_EQ(d.ProcessList().rowPid(999), 1099U);
     EXPECT_EQ(platform.openHandles(), 0);
+
+    chooseRadio(IDC_MODE_FILE);
+    typePath("/usr/bin/worker1250");
+    click(IDC_START);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), "1250");
+    click(IDC_START);
+
+    for (std::uint32_t pid = 1100; pid < 1300; ++pid) {
+        platform.removeProcess(pid);
+    }
+    click(IDC_LIST_UPDATE);
+    EXPECT_EQ(text(IDC_TARGET_FRAME), "");
 }
 
 // Quit, the tray menu's Exit and the Escape key end a modal run (Escape as Quit, the dialog having

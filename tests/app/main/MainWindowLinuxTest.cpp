@@ -9,7 +9,10 @@
 #include "app/processlist/ProcessRows.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/app/main/MainDialogFixture.h"
+#include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
+#include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/ExpectFileBytes.h"
 
 namespace tarnel::test {
 namespace {
@@ -108,6 +111,60 @@ TEST_F(MainWindowOnLinux, ARowWhoseProcessExitedOrGaveUpItsNumberIsNotWatched) {
         EXPECT_EQ(text(IDC_MEM_USAGE), "") << c.name;
         EXPECT_EQ(dialog->History().position(), 0) << c.name;
     }
+}
+
+// Paths are bytes: a program whose file name is not UTF-8 is chosen with Select, found by a
+// File-mode watch and shown, as a Process-mode watch of its row shows it, with escapes.
+TEST_F(MainWindowOnLinux, AProgramNamedInBytesThatAreNotUtf8IsChosenFoundAndShown) {
+    const TempTree folder;
+    const std::string path = folder.path("caf\xE9 tool");  // Latin-1
+    auto child = TestChild::startCopy(path);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(child->ask("pid"), std::to_string(child->pid()));  // the copy runs
+    const std::string pid = std::to_string(child->pid());
+    const std::string shown = folder.root() + "/caf\\351 tool";
+    dialog = std::make_unique<CTarnelDlg>(platform_, settings_);
+
+    wxTEST_DIALOG(click(IDC_SELECT), ExpectFileBytes(path));
+    EXPECT_EQ(text(IDC_FILE_PATH), shown);
+    chooseRadio(IDC_MODE_FILE);
+    click(IDC_START);
+    dialog->OnWatchTick();
+    dialog->OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), pid);
+    EXPECT_EQ(text(IDC_MODULE_PATH), shown);
+    click(IDC_START);
+
+    chooseRadio(IDC_MODE_PROCESS);
+    click(IDC_LIST_UPDATE);
+    selectRow(static_cast<std::uint32_t>(child->pid()));
+    click(IDC_START);
+    dialog->OnWatchTick();
+    dialog->OnWatchTick();
+    EXPECT_EQ(text(IDC_MODULE_PATH), shown);
+}
+
+// The watch holds a path as long as the system gives one, and finds a program there.
+TEST_F(MainWindowOnLinux, AProgramDeepInTheTreeIsFoundByItsWholePath) {
+    const TempTree folder;
+    std::string relative = "deep";
+    while (relative.size() < 600) {
+        relative += "/deep";
+    }
+    folder.makeDirectory(relative);
+    const std::string path = folder.path(relative + "/program");
+    auto child = TestChild::startCopy(path);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(child->ask("pid"), std::to_string(child->pid()));
+    dialog = std::make_unique<CTarnelDlg>(platform_, settings_);
+
+    chooseRadio(IDC_MODE_FILE);
+    typePath(path);
+    click(IDC_START);
+    dialog->OnWatchTick();
+    dialog->OnWatchTick();
+    EXPECT_EQ(text(IDC_PID), std::to_string(child->pid()));
+    EXPECT_EQ(text(IDC_MODULE_PATH), path);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(CollectProcessRows, ListsOpenableNamedProcessesInSystemOrder) {
     platform.addProcess(25, "/opt/app/Editor");
     platform.addProcess(30, "/usr/bin/bash");
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4);
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4).rows;
 
     EXPECT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{12, 25, 30}));
     ASSERT_EQ(rows.size(), 3u);
@@ -74,7 +74,7 @@ TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
     p.io.OtherTransferCount = 555;
     p.io.ReadOperationCount = 3;
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4);
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4).rows;
 
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].pid, 4242u);
@@ -91,7 +91,7 @@ TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
     p.io.ReadTransferCount = 10;
     p.opensBeforeExit = 3;  // two opens in the first pass, the name's in the second
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
 
     ASSERT_EQ(rows.size(), 1u);
     const std::array<std::string, kProcessColumnCount> expected{"gone", "50", "0", "0",
@@ -119,7 +119,7 @@ TEST(CollectProcessRows, CpuIsTheTimeBetweenThePassesPerProcessor) {
     for (const auto& c : cases) {
         ScriptedPlatform platform;
         scriptTimes(platform.addProcess(100, "/bin/app"), c.kernel1, c.user1, c.kernel2, c.user2);
-        const std::vector<ProcessRow> rows = collectProcessRows(platform, c.processors);
+        const std::vector<ProcessRow> rows = collectProcessRows(platform, c.processors).rows;
         ASSERT_EQ(rows.size(), 1u) << c.what;
         EXPECT_EQ(processCellText(rows[0], kColumnCpu), c.cpu) << c.what;
     }
@@ -146,7 +146,7 @@ TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
     late.userTime = 700'000;
     late.openable = false;
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
 
     ASSERT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{10, 30, 40}));
     EXPECT_EQ(processCellText(rows[0], kColumnCpu), "3");
@@ -160,7 +160,7 @@ TEST(CollectProcessRows, TakesOnlyTheFirstThousandIdentifiers) {
         platform.addProcess(pid, "/bin/worker");
     }
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1);
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
 
     ASSERT_EQ(rows.size(), kMaxProcesses);
     EXPECT_EQ(rows.front().pid, 100u);

@@ -5,10 +5,13 @@
 #include <wx/wxcrt.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/processlist/TargetSelection.h"
+#include "tests/helpers/TempTree.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/ExpectFileBytes.h"
 
 namespace tarnel {
 namespace {
@@ -99,6 +102,24 @@ TEST_F(TargetSelectionTest, SelectPutsOnlyAConfirmedPathIntoTheEdit) {
     // Choosing a file is not choosing File mode.
     EXPECT_EQ(modes_, (std::vector<WatchMode>{WatchMode::Process}));
     EXPECT_TRUE(processRadio_->GetValue());
+}
+
+// A Linux file name is bytes: one that is not UTF-8 is shown with escapes, as names are, and the
+// watch gets the bytes back for as long as the edit shows that path.
+TEST_F(TargetSelectionTest, APathThatIsNotUtf8RoundTripsThroughSelect) {
+    const test::TempTree folder;
+    const std::string path = folder.path("caf\xE9 \\ tool");  // Latin-1, and a backslash
+    folder.write("caf\xE9 \\ tool", "");
+    path_->ChangeValue("typed by hand");
+    wxTEST_DIALOG(click(select_, wxEVT_BUTTON), test::ExpectFileBytes(path));
+    EXPECT_EQ(path_->GetValue().utf8_string(), folder.root() + "/caf\\351 \\\\ tool");
+    EXPECT_EQ(target_->pathBytes(), path);
+
+    // Typed over, even with the same escapes, the text is what the user typed.
+    path_->AppendText("2");
+    EXPECT_EQ(target_->pathBytes(), folder.root() + "/caf\\351 \\\\ tool2");
+    path_->ChangeValue("/usr/bin/env");
+    EXPECT_EQ(target_->pathBytes(), "/usr/bin/env");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/watch/FindProcessByFile.h"
 #include "engine/watch/ProcessReading.h"
@@ -135,7 +137,10 @@ TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulV
 
 class FindProcessByFileTest : public ::testing::Test {
   protected:
+    std::int32_t find(std::string_view path) { return findProcessByFile(platform, path, ids); }
+
     ScriptedPlatform platform;
+    std::vector<std::uint32_t> ids;
 };
 
 TEST_F(FindProcessByFileTest, MatchesTheFullPathIgnoringAsciiCaseOnly) {
@@ -153,15 +158,31 @@ TEST_F(FindProcessByFileTest, MatchesTheFullPathIgnoringAsciiCaseOnly) {
         {"", -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(findProcessByFile(platform, c.path), c.pid) << c.path;
+        EXPECT_EQ(find(c.path), c.pid) << c.path;
     }
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
 TEST_F(FindProcessByFileTest, NonAsciiLettersMustMatchExactly) {
     platform.addProcess(10, "/opt/\xC3\x84pfel");  // U+00C4 in UTF-8
-    EXPECT_EQ(findProcessByFile(platform, "/opt/\xC3\x84PFEL"), 10);
-    EXPECT_EQ(findProcessByFile(platform, "/opt/\xC3\xA4pfel"), -1);  // U+00E4
+    EXPECT_EQ(find("/opt/\xC3\x84PFEL"), 10);
+    EXPECT_EQ(find("/opt/\xC3\xA4pfel"), -1);  // U+00E4
+}
+
+TEST_F(FindProcessByFileTest, PathsAreBytesAsLongAsTheSystemGivesThem) {
+    const std::string notUtf8 = "/opt/caf\xE9/run";  // Latin-1, as an older system named it
+    std::string longest = "/opt";
+    while (longest.size() < kPathCapacity - 1) {
+        longest += "/d";
+    }
+    longest.resize(kPathCapacity - 1);
+    longest.back() = 'x';  // a name, not a folder
+    platform.addProcess(10, notUtf8);
+    platform.addProcess(11, longest);
+    EXPECT_EQ(find(notUtf8), 10);
+    EXPECT_EQ(find("/opt/caf\xC9/run"), -1);  // not an ASCII letter, so not folded
+    EXPECT_EQ(find(longest), 11);
+    EXPECT_EQ(find(longest.substr(0, longest.size() - 1)), -1);
 }
 
 TEST_F(FindProcessByFileTest, TheFirstInTheSystemsOrderThatCanBeOpenedWins) {
@@ -170,8 +191,8 @@ TEST_F(FindProcessByFileTest, TheFirstInTheSystemsOrderThatCanBeOpenedWins) {
     platform.addProcess(8, "");  // no module
     platform.addProcess(20, "/bin/app");
     platform.addProcess(30, "/bin/APP");
-    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), 20);
-    EXPECT_EQ(findProcessByFile(platform, ""), -1);
+    EXPECT_EQ(find("/bin/app"), 20);
+    EXPECT_EQ(find(""), -1);
 }
 
 // Lists its modules but cannot tell their path.
@@ -186,19 +207,22 @@ class PathlessPlatform : public ScriptedPlatform {
 TEST(FindProcessByFile, APathThatCannotBeReadMatchesNothing) {
     PathlessPlatform platform;
     platform.addProcess(10, "/bin/app");
-    EXPECT_EQ(findProcessByFile(platform, ""), -1);
-    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), -1);
+    std::vector<std::uint32_t> ids;
+    EXPECT_EQ(findProcessByFile(platform, "", ids), -1);
+    EXPECT_EQ(findProcessByFile(platform, "/bin/app", ids), -1);
 }
 
-TEST_F(FindProcessByFileTest, SearchesAtMostAThousandProcesses) {
-    for (std::uint32_t pid = 1; pid <= 1000; ++pid) {
+// The process list holds only the first thousand; the search must see past them.
+TEST_F(FindProcessByFileTest, SearchesEveryProcess) {
+    for (std::uint32_t pid = 1; pid <= 2500; ++pid) {
         platform.addProcess(pid, "/bin/sh");
     }
-    platform.addProcess(1001, "/bin/app");
-    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), -1);
-    EXPECT_EQ(findProcessByFile(platform, "/bin/sh"), 1);
-    platform.removeProcess(1);
-    EXPECT_EQ(findProcessByFile(platform, "/bin/app"), 1001);
+    platform.addProcess(4001, "/bin/app");
+    EXPECT_EQ(find("/bin/app"), 4001);
+    EXPECT_EQ(find("/bin/sh"), 1);
+    platform.removeProcess(4001);
+    EXPECT_EQ(find("/bin/app"), -1);
+    EXPECT_EQ(platform.openHandles(), 0);
 }
 
 }  // namespace

@@ -64,13 +64,16 @@ class WatchTest : public ::testing::Test {
 };
 
 TEST_F(WatchTest, RefusedStartsOnlySayWhy) {
+    // Cut to fit, a path would name another file, searched for in vain.
+    const std::string tooLong = "/" + std::string(kPathCapacity - 1, 'a');
     const struct {
         WatchMode mode;
-        const char* path;
+        std::string path;
         const char* message;
     } cases[] = {
         {WatchMode::Process, "/usr/bin/Editor", "box Process Not Selected."},
         {WatchMode::File, "", "box File Not Found."},
+        {WatchMode::File, tooLong, "box File Path Too Long."},
     };
     SampleRecord kept;
     kept.time = 5;
@@ -86,6 +89,32 @@ TEST_F(WatchTest, RefusedStartsOnlySayWhy) {
         watch.tick();
         EXPECT_EQ(view.take(), Events{});
     }
+
+    // A Process-mode watch does not need the path: it keeps none rather than a cut one.
+    editor();
+    watch.setMode(WatchMode::Process);
+    view.selectedPid = 42;
+    watch.start();
+    EXPECT_TRUE(watch.state().running);
+    EXPECT_STREQ(watch.target().filePath.data(), "");
+}
+
+TEST_F(WatchTest, AFileModeWatchFindsAProgramAtTheLongestPath) {
+    std::string longest = "/opt";
+    while (longest.size() < kPathCapacity - 1) {
+        longest += "/d";
+    }
+    longest.resize(kPathCapacity - 1);
+    longest.back() = 'x';  // a name, not a folder
+    editor(4321, longest.c_str());
+    watch.setMode(WatchMode::File);
+    view.filePath = longest;
+    watch.start();
+    watch.tick();
+    watch.tick();
+    const Events shown = view.take();
+    EXPECT_EQ(watch.target().processId, 4321);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "text ModulePath " + longest), shown.end());
 }
 
 TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
