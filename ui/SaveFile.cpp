@@ -1,8 +1,8 @@
 #include "ui/SaveFile.h"
 
-#include <wx/app.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
+
+#include "ui/ProgramMessage.h"
 
 namespace tarnel::ui {
 
@@ -17,8 +17,7 @@ void SaveThroughDialog(wxWindow* parent,
     // A save that wrote nothing is reported too: silence would read as success.
     const FileWriteResult result = write(dialog.GetPath().utf8_string());
     if (!result.ok()) {
-        wxMessageBox(wxString::FromUTF8(result.message), wxTheApp->GetAppName(),
-                     wxOK | wxICON_ERROR, parent);
+        ProgramMessageBox(wxString::FromUTF8(result.message), wxOK | wxICON_ERROR, parent);
     }
 }
 

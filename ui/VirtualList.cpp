@@ -4,6 +4,12 @@
 #include <utility>
 
 namespace tarnel::ui {
+namespace {
+
+// Room between a cell's text and its edges.
+constexpr int kCellMargin = 12;
+
+}  // namespace
 
 class VirtualList::Model : public wxDataViewVirtualListModel {
   public:
@@ -61,6 +67,11 @@ void VirtualList::ShowSortArrow(int column, bool ascending) {
 
 void VirtualList::SetColumnWidth(int column, int width) {
     list_.GetColumn(static_cast<unsigned>(column))->SetWidth(width);
+}
+
+void VirtualList::FitColumn(int column, const wxString& text, int narrowest) {
+    const int needed = text.empty() ? 0 : list_.GetTextExtent(text).x + kCellMargin;
+    SetColumnWidth(column, std::max(needed, narrowest));
 }
 
 std::vector<long> VirtualList::SelectedRows() const {

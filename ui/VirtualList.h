@@ -38,6 +38,9 @@ class VirtualList {
     void ShowSortArrow(int column, bool ascending);
     // A column's width in pixels.
     void SetColumnWidth(int column, int width);
+    // Widens a column to hold `text` in the list's font between the cell's margins, or gives it
+    // `narrowest` pixels where that is wider.
+    void FitColumn(int column, const wxString& text, int narrowest);
 
     // The selected rows' positions, ascending; empty when none.
     std::vector<long> SelectedRows() const;

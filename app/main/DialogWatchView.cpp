@@ -1,6 +1,4 @@
 // The main dialog as the watch sees it: its controls by field, its timer, message boxes, graph.
-#include <wx/app.h>
-#include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -12,6 +10,7 @@
 #include "engine/watch/CycleSetting.h"
 #include "res/Resource.h"
 #include "ui/EditText.h"
+#include "ui/ProgramMessage.h"
 
 namespace tarnel {
 
@@ -40,6 +39,9 @@ void CTarnelDlg::setEditText(int controlId, wxTextCtrl& edit, std::string_view t
     if (shown->second != text) {
         shown->second = text;
         ui::ReplaceEditText(edit, text);
+        // A number too long for its edit shows its last digits, never a prefix that reads as a
+        // smaller number; a path shows its program's name.
+        edit.SetInsertionPointEnd();
     }
 }
 
@@ -64,7 +66,7 @@ void CTarnelDlg::stopTimer() {
 }
 
 void CTarnelDlg::messageBox(std::string_view text) {
-    wxMessageBox(wxString::FromUTF8(text.data(), text.size()), wxTheApp->GetAppName(), wxOK, this);
+    ui::ProgramMessageBox(wxString::FromUTF8(text.data(), text.size()), wxOK, this);
 }
 
 void CTarnelDlg::graphClear() {

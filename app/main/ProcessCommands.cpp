@@ -1,6 +1,5 @@
 // The commands on a listed process: its context menu, the virtual-memory inspector and Exit
 // Process. They act on the row selected when they run, whether or not a watch runs.
-#include <wx/app.h>
 #include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -15,6 +14,7 @@
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/Platform.h"
 #include "res/Menus.h"
+#include "ui/ProgramMessage.h"
 #include "ui/Resources.h"
 
 namespace tarnel {
@@ -86,7 +86,7 @@ void CTarnelDlg::OnExitProcess(wxCommandEvent&) {
     if (platform_.TerminateProcess(handle, 0)) {
         processList_->OnListUpdate(processorCount_);
     } else {
-        wxMessageBox("Exit Fail !!!", wxTheApp->GetAppName(), wxOK | wxICON_NONE, this);
+        ui::ProgramMessageBox("Exit Fail !!!", wxOK | wxICON_NONE, this);
     }
 }
 

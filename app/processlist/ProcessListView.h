@@ -51,6 +51,9 @@ class ProcessListView {
 
   private:
     void onColumnSorted(wxDataViewEvent& event);
+    // A figure cut short reads as another figure: the numeric columns widen to their widest
+    // text, and come back to their own widths once those hold it again.
+    void fitNumberColumns();
 
     wxDataViewCtrl& list_;
     Platform& platform_;

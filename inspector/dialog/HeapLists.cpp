@@ -46,8 +46,8 @@ void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId)
             largestAddress = std::max(largestAddress, entry.dwAddress);
             largestSize = std::max(largestSize, entry.dwBlockSize);
         }
-        inspector::fitHexColumns(*m_entries, *m_listHeapEntry, inspector::kHeapEntryColumns,
-                                 largestAddress, largestSize);
+        inspector::fitHexColumns(*m_entries, inspector::kHeapEntryColumns, largestAddress,
+                                 largestSize);
     }
     m_entries->Refresh(m_bOwnHeaps ? 1 : m_heapEntries.size());
 }

@@ -13,9 +13,7 @@ namespace tarnel::inspector {
 
 namespace {
 
-// Room between a cell's text and its edges, between a line and the list box's edges, and the
-// smallest size a line is shrunk to.
-constexpr int kCellMargin = 12;
+// Room between a line and the list box's edges, and the smallest size a line is shrunk to.
 constexpr int kLinePadding = 8;
 constexpr int kSmallestPointSize = 7;
 
@@ -35,13 +33,11 @@ int widestLine(const wxWindow& list, const std::vector<wxString>& lines) {
 
 }  // namespace
 
-void fitHexColumns(ui::VirtualList& shown, const wxWindow& list,
-                   std::span<const ui::ListColumn> columns, std::uint64_t largestAddress,
-                   std::uint64_t largestSize) {
+void fitHexColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns,
+                   std::uint64_t largestAddress, std::uint64_t largestSize) {
     const std::uint64_t largest[] = {largestAddress, largestSize};
     for (int c = 1; c <= 2; ++c) {
-        const int needed = list.GetTextExtent(hexText(largest[c - 1])).x + kCellMargin;
-        shown.SetColumnWidth(c, std::max(needed, columns[static_cast<std::size_t>(c)].width));
+        shown.FitColumn(c, hexText(largest[c - 1]), columns[static_cast<std::size_t>(c)].width);
     }
 }
 

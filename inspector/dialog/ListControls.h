@@ -44,9 +44,8 @@ inline constexpr ui::ListColumn kHeapEntryColumns[kHeapEntryColumnCount] = {
 
 // Addresses above 4 GB take more digits than their columns' widths hold: those columns widen to
 // the texts of the largest address and size, and never become narrower than their own widths.
-void fitHexColumns(ui::VirtualList& shown, const wxWindow& list,
-                   std::span<const ui::ListColumn> columns, std::uint64_t largestAddress,
-                   std::uint64_t largestSize);
+void fitHexColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns,
+                   std::uint64_t largestAddress, std::uint64_t largestSize);
 
 // A list box's one column, as wide as the list beside its scroll bar. With `shrink`, lines too
 // wide for it are shown smaller, down to a readable size, starting again from `font`; otherwise

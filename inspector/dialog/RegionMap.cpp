@@ -58,8 +58,7 @@ bool CProcVirMem::ContinueWalk(std::size_t most) {
         largestAddress = std::max(largestAddress, row.address);
         largestSize = std::max(largestSize, row.size);
     }
-    inspector::fitHexColumns(*m_map, *m_listMap, inspector::kMapColumns, largestAddress,
-                             largestSize);
+    inspector::fitHexColumns(*m_map, inspector::kMapColumns, largestAddress, largestSize);
     // A heading clicked during the walk sorted the rows walked until then.
     if (m_nSortColumn == -1) {
         m_map->Refresh(m_mapRows.size(), m_map->SelectedRows());

@@ -197,7 +197,7 @@ TEST_F(ProcessCommandsTest, FailedTerminationIsReportedAndKeepsTheRow) {
     select("beta");
     wxTEST_DIALOG(command(res::ID_EXIT_PROCESS),
                   test::ExpectMessageBox("Process( beta ) Exit ?", wxID_YES, "Caution"),
-                  test::ExpectMessageBox("Exit Fail !!!", wxID_OK, wxTheApp->GetAppName()));
+                  test::ExpectMessageBox("Exit Fail !!!", wxID_OK, "Tarnel"));
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta"}));
 }
 

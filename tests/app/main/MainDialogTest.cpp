@@ -147,7 +147,7 @@ TEST_F(MainDialogTest, RefusedStartsSayWhyAndLeaveTheWatchIdle) {
         SCOPED_TRACE(c.message);
         CTarnelDlg& d = open();
         chooseRadio(c.mode);
-        wxTEST_DIALOG(click(IDC_START), ExpectMessageBox(c.message));
+        wxTEST_DIALOG(click(IDC_START), ExpectMessageBox(c.message, wxID_OK, "Tarnel"));
         EXPECT_EQ(text(IDC_START), "Start");
         EXPECT_TRUE(enabled(IDC_SAVE));
         EXPECT_TRUE(enabled(IDC_CYCLE));
@@ -212,6 +212,10 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
     };
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(text(id), value) << "control " << id;
+        // Too long for its edit, a figure shows its last digits, not a prefix.
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(d.Control(id))) {
+            EXPECT_EQ(edit->GetInsertionPoint(), edit->GetLastPosition()) << "control " << id;
+        }
     }
     EXPECT_EQ(d.History().position(), 1);
     EXPECT_EQ(d.History().records()[0].memDeltaUsage, -4096);

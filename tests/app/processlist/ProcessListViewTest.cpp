@@ -60,6 +60,8 @@ class ProcessListViewTest : public ::testing::Test {
         return texts;
     }
 
+    int width(int c) const { return list_->GetColumn(static_cast<unsigned>(c))->GetWidth(); }
+
     std::vector<std::uint32_t> rowPids() const {
         std::vector<std::uint32_t> pids;
         for (long row = 0; row < view_->rowCount(); ++row) {
@@ -107,6 +109,33 @@ TEST_F(ProcessListViewTest, SetsUpColumns) {
     }
     EXPECT_EQ(view_->sortColumn(), -1);
     EXPECT_FALSE(view_->sortAscending());
+}
+
+// A figure cut short reads as another figure: a column widens to its widest text, and back.
+TEST_F(ProcessListViewTest, NumericColumnsWidenToTheirWidestTextAndBack) {
+    ScriptedPlatform::Process& big = add(4194304, "big");
+    big.memory.WorkingSetSize = 1'234'567'890'123;
+    big.io.ReadTransferCount = 98'765'432'101'234;
+    add(8, "small");
+    view_->OnListUpdate(1);
+    const std::pair<int, std::vector<std::string>> cells[] = {
+        {kColumnPid, {"8", "4194304"}},
+        {kColumnMemUsage, {"0", "1,234,567,890,123"}},
+        {kColumnIoRead, {"0", "98,765,432,101,234"}},
+    };
+    for (const auto& [c, texts] : cells) {
+        ASSERT_EQ(column(c), texts);
+        const int needed = list_->GetTextExtent(wxString(texts.back())).x;
+        EXPECT_TRUE(test::waitUntil([&] { return width(c) > needed; }))
+            << texts.back() << ": " << width(c) << " pixels for " << needed;
+    }
+
+    platform_.removeProcess(4194304);
+    view_->OnListUpdate(1);
+    EXPECT_TRUE(test::waitUntil([this] {
+        return width(kColumnMemUsage) == 84 && width(kColumnIoRead) == 84 &&
+               width(kColumnPid) == 50;
+    }));
 }
 
 TEST_F(ProcessListViewTest, HeadingClicksSortNamesThenIdentifiers) {

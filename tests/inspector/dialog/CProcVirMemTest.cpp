@@ -353,6 +353,7 @@ class ExpectMessageNaming : public wxExpectModalBase<wxMessageDialog> {
     int OnInvoked(wxMessageDialog* dialog) const override {
         EXPECT_NE(dialog->GetMessage().utf8_string().find(path_), std::string::npos)
             << dialog->GetMessage().utf8_string();
+        EXPECT_EQ(dialog->GetCaption().utf8_string(), "Tarnel");
         return wxID_OK;
     }
 
