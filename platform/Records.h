@@ -29,6 +29,8 @@ inline constexpr std::size_t kPathCapacity = 4096;
 inline constexpr std::uint32_t PROCESS_TERMINATE = 0x0001;
 inline constexpr std::uint32_t PROCESS_VM_READ = 0x0010;
 inline constexpr std::uint32_t PROCESS_QUERY_INFORMATION = 0x0400;
+// Times alone: no right to read the process's memory or files is needed for them.
+inline constexpr std::uint32_t PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
 
 inline constexpr std::uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
 inline constexpr std::uint32_t VER_PLATFORM_WIN32_NT = 2;

@@ -76,16 +76,16 @@ void CTarnelDlg::OnExitProcess(wxCommandEvent&) {
         return;
     }
     // The handle pins the process it opened, and its start time must be the listed one: a
-    // process that took the identifier of the listed one after it ended is not signalled.
+    // process that took the identifier of the listed one after it ended is not signalled. Its
+    // times need no right to read the process, so one's own process that refuses being read
+    // (not dumpable) can still be ended.
     const ProcessHandle handle =
-        platform_.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, process->pid);
+        platform_.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, process->pid);
     const std::optional<ProcessTimes> times = queryTimes(platform_, handle);
-    if (!times || times->created != process->created) {
-        return;
-    }
-    if (platform_.TerminateProcess(handle, 0)) {
+    if (times && times->created == process->created && platform_.TerminateProcess(handle, 0)) {
         processList_->OnListUpdate(processorCount_);
     } else {
+        // Gone, another's, or another process under its number now: nothing was ended.
         ui::ProgramMessageBox("Exit Fail !!!", wxOK | wxICON_NONE, this);
     }
 }

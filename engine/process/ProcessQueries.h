@@ -25,7 +25,8 @@ struct ProcessTimes {
 
 // Each query comes twice: through a handle the caller holds open with kQueryAccess (several
 // queries of one process then open it once), and by number, opening the process for the one
-// query and closing it at once.
+// query and closing it at once. The times also answer through a handle opened with
+// PROCESS_QUERY_LIMITED_INFORMATION alone.
 std::optional<ProcessTimes> queryTimes(Platform& platform, const ProcessHandle& process);
 std::optional<ProcessTimes> queryTimes(Platform& platform, std::uint32_t pid);
 std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform,

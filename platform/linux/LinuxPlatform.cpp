@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -141,7 +142,8 @@ bool LinuxPlatform::EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uin
 ProcessHandle LinuxPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
     const bool reads = (desiredAccess & kReadRights) != 0;
     const bool terminates = (desiredAccess & PROCESS_TERMINATE) != 0;
-    if (!reads && !terminates) {
+    const bool limited = (desiredAccess & PROCESS_QUERY_LIMITED_INFORMATION) != 0;
+    if (!reads && !terminates && !limited) {
         return {};
     }
     ProcessHandle::State state;
@@ -156,10 +158,10 @@ ProcessHandle LinuxPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint3
         state.dirFd = slot->dir.get();
         state.identity = slot->serial;
     }
-    if (terminates) {
+    if (terminates || limited) {
         // Signal 0 asks whether we may signal the process without sending anything.
         linux_platform::UniqueFd pidFd(pidfdOpen(pid));
-        if (!pidFd || !pidfdSignal(pidFd.get(), 0)) {
+        if (!pidFd || (terminates && !pidfdSignal(pidFd.get(), 0))) {
             if (reads) {
                 slots_.release(state.identity);
             }
@@ -238,19 +240,38 @@ std::uint32_t LinuxPlatform::GetModuleFileNameExA(const ProcessHandle& h, HMODUL
     return full ? copyTruncated(*full, name, size) : 0;
 }
 
+std::optional<linux_platform::StatFields> LinuxPlatform::limitedStat(const ProcessHandle& h) {
+    if (!h || (h.state().access & PROCESS_QUERY_LIMITED_INFORMATION) == 0 || h.state().pidFd < 0) {
+        return std::nullopt;
+    }
+    // Anyone may read a process's stat. It is the pinned process's own when that process has
+    // not ended by the time it was read: until then no other process can have its number.
+    const std::string name = std::to_string(h.state().pid) + "/stat";
+    const auto text = buffer_.readWholeAt(procRoot_.get(), name.c_str());
+    auto stat = text ? linux_platform::parseStat(*text) : std::nullopt;
+    pollfd ended{h.state().pidFd, POLLIN, 0};
+    return stat && ::poll(&ended, 1, 0) == 0 ? stat : std::nullopt;
+}
+
 bool LinuxPlatform::GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
                                     FILETIME* kernel, FILETIME* user) {
-    ProcessSlots::Slot* slot = slotOf(h);
-    if (slot == nullptr || creation == nullptr || exit == nullptr || kernel == nullptr ||
-        user == nullptr) {
+    if (creation == nullptr || exit == nullptr || kernel == nullptr || user == nullptr) {
         return false;
     }
-    const auto text = readProcessFile(*slot, ProcFile::Stat);
-    const auto stat = text ? linux_platform::parseStat(*text) : std::nullopt;
+    ProcessSlots::Slot* slot = slotOf(h);
+    std::optional<linux_platform::StatFields> stat;
+    if (slot != nullptr) {
+        const auto text = readProcessFile(*slot, ProcFile::Stat);
+        stat = text ? linux_platform::parseStat(*text) : std::nullopt;
+        if (stat) {
+            slot->startTicks = stat->startTicks;
+        }
+    } else {
+        stat = limitedStat(h);
+    }
     if (!stat) {
         return false;
     }
-    slot->startTicks = stat->startTicks;
     *creation = int64ToFileTime(bootTime100ns_ + ticksTo100ns(stat->startTicks, ticksPerSecond_));
     *exit = FILETIME{};
     *kernel = int64ToFileTime(ticksTo100ns(stat->kernelTicks, ticksPerSecond_));
@@ -308,7 +329,9 @@ bool LinuxPlatform::GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_
 
 bool LinuxPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
     // Linux sets the exit status of a killed process itself.
-    return h && h.state().pidFd >= 0 && pidfdSignal(h.state().pidFd, SIGKILL);
+    // A handle opened for the times alone holds a pidfd too, but not the right to end.
+    return h && (h.state().access & PROCESS_TERMINATE) != 0 && h.state().pidFd >= 0 &&
+           pidfdSignal(h.state().pidFd, SIGKILL);
 }
 
 std::uint32_t LinuxPlatform::GetCurrentProcessId() {

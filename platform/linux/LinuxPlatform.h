@@ -17,6 +17,7 @@
 #include "platform/linux/MapsText.h"
 #include "platform/linux/PagefilePeaks.h"
 #include "platform/linux/ProcessSlots.h"
+#include "platform/linux/ProcessText.h"
 #include "platform/linux/ReadBuffer.h"
 #include "platform/linux/RegistryTable.h"
 #include "platform/linux/UniqueFd.h"
@@ -87,6 +88,8 @@ class LinuxPlatform : public Platform {
 
     // The slot of a handle that may query its process, or null.
     linux_platform::ProcessSlots::Slot* slotOf(const ProcessHandle& h);
+    // The stat of a process opened for its times alone; none once that process has ended.
+    std::optional<linux_platform::StatFields> limitedStat(const ProcessHandle& h);
     // The whole text of one of the process's files, read through its kept descriptor.
     std::optional<std::string_view> readProcessFile(linux_platform::ProcessSlots::Slot& slot,
                                                     linux_platform::ProcFile which);

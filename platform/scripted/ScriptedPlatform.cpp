@@ -91,7 +91,10 @@ bool ScriptedPlatform::EnumProcesses(std::uint32_t* ids, std::uint32_t cb,
 
 ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
     Process* p = findProcess(pid);
-    if (p == nullptr || !p->openable || (desiredAccess & (kReadRights | PROCESS_TERMINATE)) == 0) {
+    constexpr std::uint32_t kKnownRights =
+        kReadRights | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
+    if (p == nullptr || !p->openable || (p->unreadable && (desiredAccess & kReadRights) != 0) ||
+        (desiredAccess & kKnownRights) == 0) {
         return {};
     }
     if (p->opensBeforeExit == 0) {
@@ -149,7 +152,7 @@ std::uint32_t ScriptedPlatform::GetModuleFileNameExA(const ProcessHandle& h, HMO
 
 bool ScriptedPlatform::GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
                                        FILETIME* kernel, FILETIME* user) {
-    Process* p = live(h, kReadRights);
+    Process* p = live(h, kReadRights | PROCESS_QUERY_LIMITED_INFORMATION);
     if (p == nullptr || creation == nullptr || exit == nullptr || kernel == nullptr ||
         user == nullptr) {
         return false;

@@ -21,6 +21,9 @@ class ScriptedPlatform : public Platform {
         std::uint32_t pid = 0;
         std::string modulePath;  // empty: the process has no module
         bool openable = true;    // false: every open is refused
+        // true: the rights to read it are refused (a process that is not dumpable); it may still
+        // be ended and its times read with PROCESS_QUERY_LIMITED_INFORMATION
+        bool unreadable = false;
         bool terminateFails = false;
         std::uint64_t creationTime = 0;  // 100-ns units; each new process gets its own
         std::uint64_t kernelTime = 0;    // 100-ns units

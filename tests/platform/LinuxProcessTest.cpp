@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -223,6 +224,69 @@ TEST_F(LinuxProcessTest, TerminateNeedsTheRightAndEndsTheProcess) {
     const int status = child->reap();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+// One's own process that refuses being read (not dumpable) still tells its times to a handle
+// that asks for nothing more, and can be ended through it. Root may read any process, so the
+// test drops to nobody there, in a process of its own.
+TEST(LinuxProcessEnd, OwnUnreadableProcessGivesItsTimesAndEnds) {
+    const pid_t tester = fork();
+    if (tester == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(2);
+        }
+        int ready[2];
+        if (pipe(ready) != 0) {
+            _exit(3);
+        }
+        const pid_t victim = fork();
+        if (victim == 0) {
+            prctl(PR_SET_DUMPABLE, 0);
+            (void)!write(ready[1], "r", 1);
+            pause();
+            _exit(0);
+        }
+        char r = 0;
+        if (victim < 0 || read(ready[0], &r, 1) != 1) {
+            _exit(4);
+        }
+        const auto fail = [victim](int step) {
+            kill(victim, SIGKILL);
+            _exit(step);
+        };
+        LinuxPlatform platform;
+        const auto id = static_cast<std::uint32_t>(victim);
+        if (platform.OpenProcess(kRead, id)) {
+            fail(5);  // readable after all: the case does not arise
+        }
+        const ProcessHandle h =
+            platform.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, id);
+        FILETIME t[4];
+        if (!h || !platform.GetProcessTimes(h, &t[0], &t[1], &t[2], &t[3]) ||
+            fileTimeToInt64(t[0]) == 0) {
+            fail(6);
+        }
+        if (!platform.TerminateProcess(h, 0)) {
+            fail(7);
+        }
+        int status = 0;
+        _exit(waitpid(victim, &status, 0) == victim && WIFSIGNALED(status) ? 0 : 8);
+    }
+    ASSERT_GT(tester, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
+}
+
+// Ended but not yet reaped: its number is not free yet, but its times are no longer given to a
+// handle that may not read it.
+TEST_F(LinuxProcessTest, LimitedQueryOfAnEndedProcessNotYetReapedFails) {
+    const ProcessHandle limited = platform.OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, pid);
+    ASSERT_TRUE(limited);
+    ASSERT_TRUE(child->exitAsZombie());
+    FILETIME t[4];
+    EXPECT_FALSE(platform.GetProcessTimes(limited, &t[0], &t[1], &t[2], &t[3]));
 }
 
 TEST_F(LinuxProcessTest, EnumProcessesListsAscendingAndKeepsTheFirst) {

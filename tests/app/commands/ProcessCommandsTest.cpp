@@ -201,23 +201,35 @@ TEST_F(ProcessCommandsTest, FailedTerminationIsReportedAndKeepsTheRow) {
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta"}));
 }
 
-TEST_F(ProcessCommandsTest, ProcessThatCannotBeOpenedToEndIsLeftSilently) {
-    platform_.findProcess(kBeta)->openable = false;
+// Ending one's own process needs no right to read it.
+TEST_F(ProcessCommandsTest, AProcessThatRefusesBeingReadIsStillEnded) {
+    platform_.findProcess(kBeta)->unreadable = true;
     select("beta");
     wxTEST_DIALOG(command(res::ID_EXIT_PROCESS),
                   test::ExpectMessageBox("Process( beta ) Exit ?", wxID_YES, "Caution"));
-    EXPECT_TRUE(platform_.terminated().empty());
-    EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(platform_.terminated(), std::vector<std::uint32_t>{kBeta});
+    EXPECT_EQ(names(), std::vector<std::string>{"alpha"});
 }
 
-// The listed process ended and a new one took its identifier before the command ran.
-TEST_F(ProcessCommandsTest, ANewProcessUnderTheListedIdentifierIsNotEnded) {
-    select("beta");
-    platform_.addProcess(kBeta, "/usr/bin/beta");
-    wxTEST_DIALOG(command(res::ID_EXIT_PROCESS),
-                  test::ExpectMessageBox("Process( beta ) Exit ?", wxID_YES, "Caution"));
-    EXPECT_TRUE(platform_.terminated().empty());
-    EXPECT_NE(platform_.findProcess(kBeta), nullptr);
+// Nothing was ended: another user's process, one already gone, or a new process that took the
+// listed one's identifier. The row stays and the user is told.
+TEST_F(ProcessCommandsTest, WhatCannotBeEndedIsReportedAndLeftAlone) {
+    const std::function<void()> makeUnendable[] = {
+        [this] { platform_.findProcess(kBeta)->openable = false; },
+        [this] { platform_.removeProcess(kBeta); },
+        [this] { platform_.addProcess(kBeta, "/usr/bin/beta"); },
+    };
+    for (const auto& make : makeUnendable) {
+        dialog_->ProcessList().OnListUpdate(1);
+        select("beta");
+        make();
+        wxTEST_DIALOG(command(res::ID_EXIT_PROCESS),
+                      test::ExpectMessageBox("Process( beta ) Exit ?", wxID_YES, "Caution"),
+                      test::ExpectMessageBox("Exit Fail !!!", wxID_OK, "Tarnel"));
+        EXPECT_TRUE(platform_.terminated().empty());
+        EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta"}));
+        platform_.addProcess(kBeta, "/usr/bin/beta");
+    }
 }
 
 }  // namespace

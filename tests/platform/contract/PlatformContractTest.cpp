@@ -232,6 +232,34 @@ TYPED_TEST(PlatformContract, TerminateNeedsTheRightAndEndsTheProcess) {
     EXPECT_FALSE(this->open(kRead));
 }
 
+// Times alone need no right to read the process, which refuses being read when it is not dumpable,
+// and they end with the process.
+TYPED_TEST(PlatformContract, LimitedQueryGivesTheTimesAlone) {
+    const ProcessHandle limited = this->open(PROCESS_QUERY_LIMITED_INFORMATION);
+    ASSERT_TRUE(limited);
+    FILETIME t[4];
+    FILETIME full[4];
+    ASSERT_TRUE(this->platform().GetProcessTimes(limited, &t[0], &t[1], &t[2], &t[3]));
+    ASSERT_TRUE(this->platform().GetProcessTimes(this->open(kQuery), &full[0], &full[1], &full[2],
+                                                 &full[3]));
+    EXPECT_EQ(fileTimeToInt64(t[0]), fileTimeToInt64(full[0]));
+    HMODULE module = 0;
+    std::uint32_t needed = 0;
+    EXPECT_FALSE(this->platform().EnumProcessModules(limited, &module, sizeof module, &needed));
+    IO_COUNTERS io;
+    EXPECT_FALSE(this->platform().GetProcessIoCounters(limited, &io));
+    PROCESS_MEMORY_COUNTERS memory;
+    EXPECT_FALSE(this->platform().GetProcessMemoryInfo(limited, &memory, sizeof memory));
+    MEMORY_BASIC_INFORMATION info;
+    EXPECT_EQ(this->platform().VirtualQueryEx(limited, kArea, &info, sizeof info), 0U);
+    this->expectNoRead(limited);
+    EXPECT_FALSE(this->platform().TerminateProcess(limited, 1));
+
+    this->world.end();
+    EXPECT_FALSE(this->platform().GetProcessTimes(limited, &t[0], &t[1], &t[2], &t[3]));
+    EXPECT_FALSE(this->open(PROCESS_QUERY_LIMITED_INFORMATION));
+}
+
 struct RegionCase {
     std::uint64_t address;
     std::uint64_t base;
