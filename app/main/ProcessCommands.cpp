@@ -63,6 +63,7 @@ void CTarnelDlg::OnViewVirtualMemory(wxCommandEvent&) {
     const auto inspector = std::make_unique<CProcVirMem>(platform_);
     inspector->m_strProcessName = process->name.utf8_string();
     inspector->m_nProcessId = process->pid;
+    inspector->m_nCreated = process->created;
     inspector->ShowModal();
 }
 

@@ -53,6 +53,9 @@ class CProcVirMem : public ui::TemplateDialog {
     // Set by the opener before the dialog runs.
     std::uint32_t m_nProcessId = 0;
     std::string m_strProcessName;  // as listed, written into the map file
+    // The listed process's start time (100 ns since 1601): another process that took its
+    // identifier is not shown as it. 0: whichever process has the identifier.
+    std::int64_t m_nCreated = 0;
 
   private:
     void SetUpControls();

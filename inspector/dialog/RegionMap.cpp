@@ -29,9 +29,15 @@ int CProcVirMem::LoadMap() {
         return 0;
     }
     ProcessHandle process = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, m_nProcessId);
-    if (!process) {
-        wxMessageBox("Process Not Found.\n", "Caution", wxOK | wxICON_NONE, this);
-        return -1;
+    switch (checkListedProcess(platform_, process, m_nProcessId, m_nCreated)) {
+        case ProcessCheck::Listed:
+            break;
+        case ProcessCheck::Denied:
+            wxMessageBox("Access Denied.\n", "Caution", wxOK | wxICON_NONE, this);
+            return -1;
+        case ProcessCheck::NotFound:
+            wxMessageBox("Process Not Found.\n", "Caution", wxOK | wxICON_NONE, this);
+            return -1;
     }
     LoadSnapshot();
     m_walkProcess = std::move(process);

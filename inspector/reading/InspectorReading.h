@@ -12,6 +12,20 @@
 
 namespace tarnel {
 
+// What became of the process that a list row named by its identifier and start time.
+enum class ProcessCheck {
+    Listed,    // it runs, and `process` reads it
+    NotFound,  // it has ended (reaped or not), or its identifier belongs to another process now
+    Denied,    // it runs but may not be read
+};
+
+// Checks `process`, opened for reading under pid (or not opened), against the row's start time
+// `created` (100 ns since 1601; 0 takes whichever process has the identifier). Asked after the
+// reading, through the handle that pins the process, a Listed answer vouches for everything read
+// through it: the process was the listed one and ran all along.
+ProcessCheck checkListedProcess(Platform& platform, const ProcessHandle& process, std::uint32_t pid,
+                                std::int64_t created);
+
 struct RegionWalk {
     std::vector<MEMORY_BASIC_INFORMATION> regions;  // in walk order, from address 0
     bool ended = false;

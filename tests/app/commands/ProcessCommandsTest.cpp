@@ -34,6 +34,7 @@ constexpr std::uint32_t kBeta = 200;
 struct Opened {
     std::uint32_t pid = 0;
     std::string name;
+    std::int64_t created = 0;
 };
 
 // Serves the window system's events for `times` short while.
@@ -102,7 +103,8 @@ class ProcessCommandsTest : public ::testing::Test {
         wxTimer poll;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             if (CProcVirMem* inspector = runningInspector()) {
-                opened = Opened{inspector->m_nProcessId, inspector->m_strProcessName};
+                opened = Opened{inspector->m_nProcessId, inspector->m_strProcessName,
+                                inspector->m_nCreated};
                 inspector->EndModal(wxID_OK);
             } else if (waitMs > 0 && (waited += kPollMs) == waitMs) {
                 wxUIActionSimulator().Char(WXK_ESCAPE);
@@ -129,6 +131,9 @@ TEST_F(ProcessCommandsTest, ViewVirtualMemoryAndDoubleClickInspectTheSelectedRow
     ASSERT_TRUE(byCommand);
     EXPECT_EQ(byCommand->pid, kBeta);
     EXPECT_EQ(byCommand->name, "beta");
+    // With its start time, so that another process under the identifier is not shown as it.
+    EXPECT_EQ(byCommand->created,
+              static_cast<std::int64_t>(platform_.findProcess(kBeta)->creationTime));
 
     select("alpha");
     const std::optional<Opened> byDoubleClick = inspectorOpenedBy([this] { doubleClick(); });

@@ -1,6 +1,7 @@
 // The inspector dialog over the Linux platform, on a child process whose regions and allocations
 // the test makes, checked against the child's own answers and /proc read directly.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 #include <wx/dataview.h>
 #include <wx/spinctrl.h>
@@ -60,6 +61,20 @@ Maps readMaps(pid_t pid) {
     return maps;
 }
 
+void waitForTheNextClockTick() {
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const auto tick = [ticksPerSecond] {
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        return now.tv_sec * ticksPerSecond + now.tv_nsec / (1000000000L / ticksPerSecond);
+    };
+    const long start = tick();
+    while (tick() == start) {
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 class InspectorLinuxTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -68,9 +83,10 @@ class InspectorLinuxTest : public ::testing::Test {
         ASSERT_EQ(child_->ask("map 0x3f0000010000 4096 none 0"), "ok");
     }
 
-    CProcVirMem& open(std::uint32_t pid) {
+    CProcVirMem& open(std::uint32_t pid, std::int64_t created = 0) {
         dialog_ = std::make_unique<CProcVirMem>(platform_);
         dialog_->m_nProcessId = pid;
+        dialog_->m_nCreated = created;
         dialog_->m_strProcessName = "tarnel_test_child";
         dialog_->Show();
         return *dialog_;
@@ -110,6 +126,17 @@ class InspectorLinuxTest : public ::testing::Test {
         const auto found = std::find(lines.begin(), lines.end(), std::vector<std::string>{line});
         ASSERT_NE(found, lines.end()) << line;
         test::clickRow(heapIds(), found - lines.begin());
+    }
+
+    // As the process list reads it.
+    std::optional<std::int64_t> startTime(pid_t pid) {
+        const ProcessHandle h =
+            platform_.OpenProcess(PROCESS_QUERY_INFORMATION, static_cast<std::uint32_t>(pid));
+        FILETIME t[4];
+        if (!h || !platform_.GetProcessTimes(h, &t[0], &t[1], &t[2], &t[3])) {
+            return std::nullopt;
+        }
+        return fileTimeToInt64(t[0]);
     }
 
     LinuxPlatform platform_;
@@ -212,6 +239,37 @@ TEST_F(InspectorLinuxTest, GoneProcessIsNotFound) {
     child_->reap();
     wxTEST_DIALOG(open(pid), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
     EXPECT_EQ(test::rowCount(map()), 0);
+}
+
+// Ended but not yet reaped: nothing of it is left to show, not even a row that says so.
+TEST_F(InspectorLinuxTest, AnEndedProcessNotYetReapedIsNotFound) {
+    const auto pid = static_cast<std::uint32_t>(child_->pid());
+    ASSERT_TRUE(child_->exitAsZombie());
+    wxTEST_DIALOG(open(pid), test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
+    EXPECT_EQ(test::rowCount(map()), 0);
+}
+
+// The listed child ends and a new one gets its identifier: the row's start time tells them apart.
+TEST_F(InspectorLinuxTest, ANewProcessUnderTheListedIdentifierIsNotFound) {
+    const pid_t pid = child_->pid();
+    const std::optional<std::int64_t> listed = startTime(pid);
+    ASSERT_TRUE(listed);
+    child_->reap();
+    // Start times count clock ticks: the new process must start in a later one to differ.
+    waitForTheNextClockTick();
+    std::optional<test::TestChild> next = test::TestChild::startWithPid(pid);
+    if (!next) {
+        GTEST_SKIP() << "giving a new process a chosen identifier needs root";
+    }
+    const auto id = static_cast<std::uint32_t>(pid);
+    wxTEST_DIALOG(open(id, *listed),
+                  test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
+    EXPECT_EQ(test::rowCount(map()), 0);
+
+    const std::optional<std::int64_t> now = startTime(pid);
+    ASSERT_TRUE(now);
+    open(id, *now);
+    EXPECT_GT(test::rowCount(map()), 0);
 }
 
 TEST_F(InspectorLinuxTest, OwnHeapsAreNotAvailable) {

@@ -80,9 +80,10 @@ class InspectorTest : public ::testing::Test {
         }
     }
 
-    CProcVirMem& open(std::uint32_t pid = kPid) {
+    CProcVirMem& open(std::uint32_t pid = kPid, std::int64_t created = 0) {
         dialog_ = std::make_unique<CProcVirMem>(platform_);
         dialog_->m_nProcessId = pid;
+        dialog_->m_nCreated = created;
         dialog_->m_strProcessName = "target.bin";
         dialog_->Show();  // initialises the dialog, which loads the map
         return *dialog_;
@@ -367,6 +368,26 @@ TEST_F(InspectorTest, MapSaveThatCannotWriteSaysWhichFile) {
     const std::string path = "/dev/full";
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path),
                   ExpectMessageNaming(path));
+}
+
+// A row names its process by identifier and start time: another process under the identifier is
+// not the row's, and one that runs but may not be read is denied, not missing.
+TEST_F(InspectorTest, AnotherProcessUnderTheIdentifierIsNotFoundAndAnUnreadableOneDenied) {
+    ScriptedPlatform::Process& p = *platform_.findProcess(kPid);
+    const auto created = static_cast<std::int64_t>(p.creationTime);
+    wxTEST_DIALOG(open(kPid, created + 1),
+                  test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
+    EXPECT_EQ(test::rowCount(map()), 0);
+    EXPECT_EQ(test::rowCount(heapIds()), 0);
+
+    p.unreadable = true;
+    wxTEST_DIALOG(open(kPid, created),
+                  test::ExpectMessageBox("Access Denied.\n", wxID_OK, "Caution"));
+    EXPECT_EQ(test::rowCount(map()), 0);
+
+    p.unreadable = false;
+    open(kPid, created);
+    EXPECT_GT(test::rowCount(map()), 0);
 }
 
 TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {

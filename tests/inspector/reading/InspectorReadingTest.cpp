@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "inspector/reading/InspectorReading.h"
@@ -78,6 +79,42 @@ class InspectorReading : public ::testing::Test {
     WholeReadPlatform platform_;
     ScriptedPlatform::Process* process_;
 };
+
+// A row names its process by identifier and start time; what the inspector may show of it.
+TEST_F(InspectorReading, ListedProcessIsTheOneWithTheRowsStartTimeThatStillRuns) {
+    const auto created = static_cast<std::int64_t>(process_->creationTime);
+    const struct {
+        const char* what;
+        std::function<void(ScriptedPlatform&)> change;
+        std::int64_t created;
+        ProcessCheck expected;
+    } cases[] = {
+        {"the listed process", {}, created, ProcessCheck::Listed},
+        {"whichever has the identifier", {}, 0, ProcessCheck::Listed},
+        {"another under its identifier", {}, created + 1, ProcessCheck::NotFound},
+        {"gone", [](ScriptedPlatform& p) { p.removeProcess(kPid); }, created,
+         ProcessCheck::NotFound},
+        {"ended, not reaped: no module left",
+         [](ScriptedPlatform& p) { p.findProcess(kPid)->modulePath.clear(); }, created,
+         ProcessCheck::NotFound},
+        {"runs but may not be read",
+         [](ScriptedPlatform& p) { p.findProcess(kPid)->unreadable = true; }, created,
+         ProcessCheck::Denied},
+        {"may not be read, another under its identifier",
+         [](ScriptedPlatform& p) { p.findProcess(kPid)->unreadable = true; }, created + 1,
+         ProcessCheck::NotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPlatform platform;
+        platform.addProcess(kPid, "/opt/t/target.bin").creationTime = process_->creationTime;
+        if (c.change) {
+            c.change(platform);
+        }
+        const ProcessHandle handle = platform.OpenProcess(PROCESS_QUERY_INFORMATION, kPid);
+        EXPECT_EQ(checkListedProcess(platform, handle, kPid, c.created), c.expected);
+    }
+}
 
 TEST_F(InspectorReading, RegionWalkEndsWhereAQueryFailsOrAtTheTop) {
     process_->regions = {
