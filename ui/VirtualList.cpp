@@ -71,7 +71,11 @@ void VirtualList::SetColumnWidth(int column, int width) {
 
 void VirtualList::FitColumn(int column, const wxString& text, int narrowest) {
     const int needed = text.empty() ? 0 : list_.GetTextExtent(text).x + kCellMargin;
-    SetColumnWidth(column, std::max(needed, narrowest));
+    const int width = std::max(needed, narrowest);
+    // Any width set, even the same, makes GTK measure every row again.
+    if (list_.GetColumn(static_cast<unsigned>(column))->GetWidth() != width) {
+        SetColumnWidth(column, width);
+    }
 }
 
 std::vector<long> VirtualList::SelectedRows() const {
