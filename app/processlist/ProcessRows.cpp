@@ -24,24 +24,16 @@ bool reservedId(std::uint32_t pid) {
     return pid == 0 || pid == 4;
 }
 
-// The base name of the first module, or empty when the process is not to be listed: it cannot be
-// opened, has no module, or its name begins with "?".
-std::string_view listedName(Platform& platform, std::uint32_t pid, NameBuffer& buffer) {
-    const std::optional<std::string_view> name = queryModuleNames(platform, pid, buffer);
+// The executable's base name, or empty when the process is not to be listed: it cannot be opened,
+// has no module, or its name begins with "?".
+std::string_view listedName(Platform& platform, const ProcessHandle& process, NameBuffer& buffer) {
+    const std::optional<std::string_view> name = queryModuleNames(platform, process, buffer);
     return name && !name->starts_with('?') ? *name : std::string_view{};
 }
 
 // Kernel plus user time; 0 when the process cannot be read.
 std::uint64_t totalTime(const std::optional<ProcessTimes>& times) {
     return times ? static_cast<std::uint64_t>(times->kernel + times->user) : 0;
-}
-
-using Memory = PROCESS_MEMORY_COUNTERS;
-
-// 0 when the process cannot be read.
-std::uint64_t memoryField(Platform& platform, std::uint32_t pid, std::uint64_t Memory::*field) {
-    const std::optional<Memory> memory = queryMemory(platform, pid);
-    return memory ? (*memory).*field : 0;
 }
 
 // Processor time between the two readings, in 10 ms per processor. A second reading below the
@@ -98,10 +90,16 @@ ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCo
 
     // Kept per identifier, so that the second pass pairs each process with its own first total.
     std::array<std::uint64_t, kMaxProcesses> cpuBase{};
+    // Each pass opens a process once for all its queries: on Linux every open checks the process
+    // again, and at a thousand processes the opens are most of the cost.
     NameBuffer name;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!reservedId(ids[i]) && !listedName(platform, ids[i], name).empty()) {
-            cpuBase[i] = totalTime(queryTimes(platform, ids[i]));
+        if (reservedId(ids[i])) {
+            continue;
+        }
+        const ProcessHandle process = platform.OpenProcess(kQueryAccess, ids[i]);
+        if (!listedName(platform, process, name).empty()) {
+            cpuBase[i] = totalTime(queryTimes(platform, process));
         }
     }
 
@@ -109,21 +107,25 @@ ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCo
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t pid = ids[i];
-        const std::string_view listed =
-            reservedId(pid) ? std::string_view{} : listedName(platform, pid, name);
+        if (reservedId(pid)) {
+            continue;
+        }
+        const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
+        const std::string_view listed = listedName(platform, process, name);
         if (listed.empty()) {
             continue;
         }
-        const std::optional<ProcessTimes> times = queryTimes(platform, pid);
-        const IO_COUNTERS io = queryIo(platform, pid).value_or(IO_COUNTERS{});
+        const std::optional<ProcessTimes> times = queryTimes(platform, process);
+        const IO_COUNTERS io = queryIo(platform, process).value_or(IO_COUNTERS{});
+        const PROCESS_MEMORY_COUNTERS memory =
+            queryMemory(platform, process).value_or(PROCESS_MEMORY_COUNTERS{});
         ProcessRow& row = rows.emplace_back();
         row.pid = pid;
         row.created = times ? times->created : 0;
         row.name = shownText(listed);
         row.cpu = cpuTenMs(cpuBase[i], totalTime(times), processorCount);
-        // Each memory column is read through its own open, as the list always has.
-        row.memUsage = memoryField(platform, pid, &Memory::WorkingSetSize);
-        row.pageUsage = memoryField(platform, pid, &Memory::PeakPagefileUsage);
+        row.memUsage = memory.WorkingSetSize;
+        row.pageUsage = memory.PeakPagefileUsage;
         row.ioRead = io.ReadTransferCount;
         row.ioWrite = io.WriteTransferCount;
     }

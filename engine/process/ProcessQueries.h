@@ -14,8 +14,9 @@ namespace tarnel {
 // Rights of every query of a watched, listed or searched process.
 inline constexpr std::uint32_t kQueryAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 
-// The first module, which is the executable; none when the process reports no module.
-std::optional<HMODULE> firstModule(Platform& platform, const ProcessHandle& process);
+// The module token that names the executable without listing the modules first: on Linux each
+// listing costs another read of the process's executable link.
+inline constexpr HMODULE kExecutableModule = 0;
 
 struct ProcessTimes {
     std::int64_t created = 0;  // 100-ns units since 1601, as the system gives it
@@ -23,26 +24,19 @@ struct ProcessTimes {
     std::int64_t user = 0;
 };
 
-// Each query comes twice: through a handle the caller holds open with kQueryAccess (several
-// queries of one process then open it once), and by number, opening the process for the one
-// query and closing it at once. The times also answer through a handle opened with
+// Each query goes through a handle the caller holds open with kQueryAccess, so that several
+// queries of one process open it once. The times also answer through a handle opened with
 // PROCESS_QUERY_LIMITED_INFORMATION alone.
 std::optional<ProcessTimes> queryTimes(Platform& platform, const ProcessHandle& process);
-std::optional<ProcessTimes> queryTimes(Platform& platform, std::uint32_t pid);
 std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform,
                                                    const ProcessHandle& process);
-std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform, std::uint32_t pid);
 std::optional<IO_COUNTERS> queryIo(Platform& platform, const ProcessHandle& process);
-std::optional<IO_COUNTERS> queryIo(Platform& platform, std::uint32_t pid);
 
-// The first module's base name written into baseName and, when path is not empty, its full path
+// The executable's base name written into baseName and, when path is not empty, its full path
 // into path (empty there when it cannot be read), both cut to fit and ended by '\0'. The answer
 // is the base name; none, with baseName empty and path untouched, when the process cannot be
 // opened, has no module or no name.
 std::optional<std::string_view> queryModuleNames(Platform& platform, const ProcessHandle& process,
-                                                 std::span<char> baseName,
-                                                 std::span<char> path = {});
-std::optional<std::string_view> queryModuleNames(Platform& platform, std::uint32_t pid,
                                                  std::span<char> baseName,
                                                  std::span<char> path = {});
 

@@ -30,11 +30,7 @@ std::int32_t findProcessByFile(Platform& platform, std::string_view path,
             if (!process) {
                 continue;
             }
-            const auto module = firstModule(platform, process);
-            if (!module) {
-                continue;
-            }
-            length = platform.GetModuleFileNameExA(process, *module, modulePath.data(),
+            length = platform.GetModuleFileNameExA(process, kExecutableModule, modulePath.data(),
                                                    static_cast<std::uint32_t>(modulePath.size()));
         }
         // A path that could not be read matches nothing, not even an empty one.

@@ -32,11 +32,11 @@ class ProcessListViewTest : public ::testing::Test {
     }
 
     // A process whose "CPU" reads cpu (one processor): its time grows at each open, and the two
-    // passes read it two opens apart.
+    // passes read it one open apart.
     ScriptedPlatform::Process& add(std::uint32_t pid, const std::string& name, int cpu = 0) {
         auto& p = platform_.addProcess(pid, "/usr/bin/" + name);
         p.onOpen = [cpu](ScriptedPlatform::Process& self) {
-            self.userTime += static_cast<std::uint64_t>(cpu) * 50'000;
+            self.userTime += static_cast<std::uint64_t>(cpu) * 100'000;
         };
         return p;
     }

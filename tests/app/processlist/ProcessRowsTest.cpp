@@ -27,13 +27,13 @@ std::array<std::string, kProcessColumnCount> cellsOf(const ProcessRow& row) {
     return cells;
 }
 
-// Times that a process reads in the first pass, and from its third open (the second pass) on.
+// Times that a process reads in the first pass, and from its second open (the second pass) on.
 void scriptTimes(ScriptedPlatform::Process& p, std::uint64_t kernel1, std::uint64_t user1,
                  std::uint64_t kernel2, std::uint64_t user2) {
     p.kernelTime = kernel1;
     p.userTime = user1;
     p.onOpen = [=](ScriptedPlatform::Process& self) {
-        if (self.opens == 3) {
+        if (self.opens == 2) {
             self.kernelTime = kernel2;
             self.userTime = user2;
         }
@@ -81,6 +81,8 @@ TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
     const std::array<std::string, kProcessColumnCount> expected{
         "firefox-bin", "4242", "30", "12,345,678", "9,999", "1,234,567,890", "7"};
     EXPECT_EQ(cellsOf(rows[0]), expected);
+    // Every open checks the process again on Linux: one per pass.
+    EXPECT_EQ(p.opens, 2u);
 }
 
 TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
@@ -89,7 +91,7 @@ TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
     p.userTime = 5'000'000;
     p.memory.WorkingSetSize = 4096;
     p.io.ReadTransferCount = 10;
-    p.opensBeforeExit = 3;  // two opens in the first pass, the name's in the second
+    p.queriesBeforeExit = 3;  // the name and the times in the first pass, the name in the second
 
     const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
 
@@ -131,15 +133,15 @@ TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
     auto& first = platform.addProcess(10, "/bin/a");
     first.userTime = 10'000'000;
     first.onOpen = [&platform](ScriptedPlatform::Process& self) {
-        if (self.opens == 3) {
+        if (self.opens == 2) {
             self.userTime = 10'300'000;
             platform.findProcess(40)->openable = true;
         }
     };
-    // Ends after the first pass's two opens.
+    // Ends after the first pass's open.
     auto& ending = platform.addProcess(20, "/bin/b");
     scriptTimes(ending, 0, 50'000'000, 0, 50'000'000);
-    ending.opensBeforeExit = 2;
+    ending.opensBeforeExit = 1;
     scriptTimes(platform.addProcess(30, "/bin/c"), 0, 90'000'000, 0, 90'500'000);
     // Refused in the first pass, readable from the second: counts from 0.
     auto& late = platform.addProcess(40, "/bin/d");

@@ -107,8 +107,8 @@ TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulV
         int queriesBeforeExit;  // the process ends after this many queries of the next reading
         bool timesNew, ioNew, memoryNew;
     } cases[] = {
-        {4, true, false, false},  // after the times, the module, its name and its path
-        {5, true, true, false},   // the memory alone fails
+        {3, true, false, false},  // after the times, the name and the path
+        {4, true, true, false},   // the memory alone fails
     };
     std::int64_t value = 1;
     for (const auto& c : cases) {
