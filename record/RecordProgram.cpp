@@ -103,14 +103,14 @@ int runRecordProgram(const CommandLine& line) {
 
     std::string modulePath;
     if (options.pid) {
-        ModuleNames names;
+        ModulePath module;
         ProcessSample sample;
         ProcessIdentity process{static_cast<std::uint32_t>(*options.pid)};
-        if (!readProcessSample(platform, process, names, sample)) {
+        if (!readProcessSample(platform, process, module, sample)) {
             report("process " + std::to_string(*options.pid) + " does not exist or cannot be read");
             return 1;
         }
-        modulePath = names.path.data();
+        modulePath = module.path.data();
     } else {
         options.file = fullPath(*options.file);
         if (options.file->size() >= kPathCapacity) {

@@ -27,7 +27,7 @@ bool reservedId(std::uint32_t pid) {
 // The executable's base name, or empty when the process is not to be listed: it cannot be opened,
 // has no module, or its name begins with "?".
 std::string_view listedName(Platform& platform, const ProcessHandle& process, NameBuffer& buffer) {
-    const std::optional<std::string_view> name = queryModuleNames(platform, process, buffer);
+    const std::optional<std::string_view> name = queryBaseName(platform, process, buffer);
     return name && !name->starts_with('?') ? *name : std::string_view{};
 }
 

@@ -262,14 +262,14 @@ void BM_RunningCostFloor(benchmark::State& state) {
     }
     window.dialog->Show();
     const bool reads = state.range(0) == 1;
-    ModuleNames names;
+    ModulePath module;
     ProcessSample sample;
     ProcessIdentity process{static_cast<std::uint32_t>(child)};
     bool readAll = true;
     wxTimer tick;
     tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (reads) {
-            readAll = readProcessSample(window.platform, process, names, sample) && readAll;
+            readAll = readProcessSample(window.platform, process, module, sample) && readAll;
         }
     });
     tick.Start(100);

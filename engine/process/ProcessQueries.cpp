@@ -1,6 +1,7 @@
 #include "engine/process/ProcessQueries.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarnel {
 namespace {
@@ -40,25 +41,36 @@ std::optional<IO_COUNTERS> queryIo(Platform& platform, const ProcessHandle& proc
     return io;
 }
 
-std::optional<std::string_view> queryModuleNames(Platform& platform, const ProcessHandle& process,
-                                                 std::span<char> baseName, std::span<char> path) {
+std::optional<std::string_view> queryBaseName(Platform& platform, const ProcessHandle& process,
+                                              std::span<char> baseName) {
     if (baseName.empty()) {
         return std::nullopt;
     }
     baseName[0] = '\0';
-    if (!process) {
-        return std::nullopt;
-    }
-    if (platform.GetModuleBaseNameA(process, kExecutableModule, baseName.data(),
-                                    capacity(baseName)) == 0) {
+    if (!process || platform.GetModuleBaseNameA(process, kExecutableModule, baseName.data(),
+                                                capacity(baseName)) == 0) {
         baseName[0] = '\0';
         return std::nullopt;
     }
-    if (!path.empty() && platform.GetModuleFileNameExA(process, kExecutableModule, path.data(),
-                                                       capacity(path)) == 0) {
-        path[0] = '\0';
-    }
     return std::string_view(baseName.data());
+}
+
+std::optional<std::string_view> queryModulePath(Platform& platform, const ProcessHandle& process,
+                                                std::span<char> path) {
+    if (path.empty() || !process) {
+        return std::nullopt;
+    }
+    // Read aside, so that a failed reading cannot leave part of a path behind.
+    std::array<char, kPathCapacity> read;
+    const std::uint32_t length =
+        platform.GetModuleFileNameExA(process, kExecutableModule, read.data(), capacity(read));
+    if (length == 0) {
+        return std::nullopt;
+    }
+    const std::size_t kept = std::min<std::size_t>(length, path.size() - 1);
+    std::copy_n(read.data(), kept, path.data());
+    path[kept] = '\0';
+    return std::string_view(path.data(), kept);
 }
 
 }  // namespace tarnel

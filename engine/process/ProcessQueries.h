@@ -32,12 +32,13 @@ std::optional<PROCESS_MEMORY_COUNTERS> queryMemory(Platform& platform,
                                                    const ProcessHandle& process);
 std::optional<IO_COUNTERS> queryIo(Platform& platform, const ProcessHandle& process);
 
-// The executable's base name written into baseName and, when path is not empty, its full path
-// into path (empty there when it cannot be read), both cut to fit and ended by '\0'. The answer
-// is the base name; none, with baseName empty and path untouched, when the process cannot be
-// opened, has no module or no name.
-std::optional<std::string_view> queryModuleNames(Platform& platform, const ProcessHandle& process,
-                                                 std::span<char> baseName,
-                                                 std::span<char> path = {});
+// The executable's base name written into baseName, cut to fit and ended by '\0'; none, with
+// baseName empty, when the process cannot be opened, has no module or no name.
+std::optional<std::string_view> queryBaseName(Platform& platform, const ProcessHandle& process,
+                                              std::span<char> baseName);
+// The executable's full path written into path, cut to fit and ended by '\0'; none, with path
+// untouched, when the process cannot be opened, has no module or its path cannot be read.
+std::optional<std::string_view> queryModulePath(Platform& platform, const ProcessHandle& process,
+                                                std::span<char> path);
 
 }  // namespace tarnel

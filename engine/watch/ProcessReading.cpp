@@ -4,19 +4,18 @@
 
 namespace tarnel {
 
-bool readProcessSample(Platform& platform, ProcessIdentity& process, ModuleNames& names,
+bool readProcessSample(Platform& platform, ProcessIdentity& process, ModulePath& module,
                        ProcessSample& sample) {
     // One handle for the whole sample: every open costs a check of the process on Linux, and the
     // handle keeps every answer to the one process whose start time was checked.
     const ProcessHandle handle = platform.OpenProcess(kQueryAccess, process.pid);
     const std::optional<ProcessTimes> times = queryTimes(platform, handle);
     if (times && process.created != 0 && times->created != process.created) {
-        names.baseName[0] = '\0';
         return false;
     }
     // The path changes only with a living reading, so that after the target ends it still names
     // it.
-    if (!queryModuleNames(platform, handle, names.baseName, names.path)) {
+    if (!queryModulePath(platform, handle, module.path)) {
         return false;
     }
     if (times) {

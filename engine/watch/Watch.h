@@ -25,7 +25,7 @@ struct WatchTarget {
     // same identifier is not the target.
     std::int64_t created = 0;
     std::array<char, kPathCapacity> filePath{};  // the path's bytes as taken at Start
-    ModuleNames module;  // read at every cycle; the path is what the log names
+    ModulePath module;  // read at every cycle; the path is what the log names
 };
 
 struct WatchState {

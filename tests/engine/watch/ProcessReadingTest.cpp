@@ -28,24 +28,22 @@ class ProcessReadingTest : public ::testing::Test {
     }
 
     ScriptedPlatform::Process& process() { return *platform.findProcess(42); }
-    std::string baseName() const { return names.baseName.data(); }
-    std::string path() const { return names.path.data(); }
+    std::string path() const { return module.path.data(); }
     // A reading of process 42, whichever holds the number now.
     bool readAnew() {
         target = {42, 0};
-        return readProcessSample(platform, target, names, sample);
+        return readProcessSample(platform, target, module, sample);
     }
 
     ScriptedPlatform platform;
     ProcessIdentity target{42, 0};
-    ModuleNames names;
+    ModulePath module;
     ProcessSample sample;
 };
 
-TEST_F(ProcessReadingTest, ReadsNamesTimesIoAndMemoryThroughOneHandle) {
-    ASSERT_TRUE(readProcessSample(platform, target, names, sample));
+TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneHandle) {
+    ASSERT_TRUE(readProcessSample(platform, target, module, sample));
     EXPECT_EQ(target.created, static_cast<std::int64_t>(process().creationTime));
-    EXPECT_EQ(baseName(), "Editor");
     EXPECT_EQ(path(), "/usr/bin/Editor");
     EXPECT_EQ(sample.kernelTime, 1000);
     EXPECT_EQ(sample.userTime, 2000);
@@ -90,8 +88,7 @@ TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
             p->io.ReadTransferCount = 1;
             p->memory.WorkingSetSize = 1;
         }
-        EXPECT_FALSE(readProcessSample(platform, target, names, sample)) << c.name;
-        EXPECT_EQ(baseName(), "") << c.name;
+        EXPECT_FALSE(readProcessSample(platform, target, module, sample)) << c.name;
         // The path still names the process that was watched, for the log.
         EXPECT_EQ(path(), "/usr/bin/Editor") << c.name;
         EXPECT_EQ(sample.kernelTime, 7777) << c.name;
@@ -107,8 +104,8 @@ TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulV
         int queriesBeforeExit;  // the process ends after this many queries of the next reading
         bool timesNew, ioNew, memoryNew;
     } cases[] = {
-        {3, true, false, false},  // after the times, the name and the path
-        {4, true, true, false},   // the memory alone fails
+        {2, true, false, false},  // after the times and the path
+        {3, true, true, false},   // the memory alone fails
     };
     std::int64_t value = 1;
     for (const auto& c : cases) {

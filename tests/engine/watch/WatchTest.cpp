@@ -318,7 +318,7 @@ TEST_F(WatchTest, AProcessVanishingWithinATickKeepsThePreviousValues) {
 
     p.kernelTime += 7000000;
     p.memory.WorkingSetSize = 1;
-    p.queriesBeforeExit = 4;  // times and names are read, the process ends before the rest
+    p.queriesBeforeExit = 2;  // times and path are read, the process ends before the rest
     watch.tick();
     ASSERT_EQ(history.position(), 2);
     EXPECT_EQ(history.records()[1].cpuKernel, 17);
