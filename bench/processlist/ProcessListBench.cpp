@@ -2,6 +2,8 @@
 // kind of figures: the data collection alone per process, and the whole List Update into a shown
 // list on a machine crowded with 1,200 more sleeping processes.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -165,6 +169,61 @@ void BM_CrowdedPs(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdedPs)->Unit(benchmark::kMillisecond);
 
+// The least any List Update of two passes must ask of the system when it keeps nothing open
+// between updates: for the first thousand processes, the executable's link and stat in the first
+// pass; the link, stat, io and status in the second; each file opened, read and closed by its
+// full name. No handles, no checks, no list.
+std::size_t readWhole(const char* path, std::array<char, 4096>& buffer) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ::close(fd);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void BM_CrowdedProcReads(benchmark::State& state) {
+    if (!Crowd::ready()) {
+        state.SkipWithError("cannot start the sleeping processes");
+        return;
+    }
+    std::vector<unsigned> pids;
+    std::array<char, 4096> buffer{};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        pids.clear();
+        if (DIR* proc = ::opendir("/proc")) {
+            while (const dirent* entry = ::readdir(proc)) {
+                if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])) != 0 &&
+                    pids.size() < kMaxProcesses) {
+                    pids.push_back(static_cast<unsigned>(std::atoi(entry->d_name)));
+                }
+            }
+            ::closedir(proc);
+        }
+        for (const bool second : {false, true}) {
+            for (const unsigned pid : pids) {
+                char path[64];
+                std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
+                if (::readlink(path, buffer.data(), buffer.size()) <= 0) {
+                    continue;
+                }
+                std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+                bytes += readWhole(path, buffer);
+                if (second) {
+                    std::snprintf(path, sizeof path, "/proc/%u/io", pid);
+                    bytes += readWhole(path, buffer);
+                    std::snprintf(path, sizeof path, "/proc/%u/status", pid);
+                    bytes += readWhole(path, buffer);
+                }
+            }
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_CrowdedProcReads)->Unit(benchmark::kMillisecond);
+
 double nsPerProcess(const bench::Results& r, const char* benchmark) {
     return r.nsPerIteration(benchmark) / r.counter(benchmark, "processes");
 }
@@ -176,6 +235,12 @@ const bool kPerProcessBudget = bench::registerBudget(
 const bool kCrowdedBudget = bench::registerBudget(
     {"List Update with 1,200 more processes / ps -e", "x", 0.5, [](const bench::Results& r) {
          return r.nsPerIteration("BM_CrowdedListUpdate") / r.nsPerIteration("BM_CrowdedPs");
+     }});
+// Where the line above cannot go: the reads alone, against the same ps.
+const bool kCrowdedFloor = bench::registerBudget(
+    {"least /proc reads of List Update's two passes / ps -e", "x", 0.5,
+     [](const bench::Results& r) {
+         return r.nsPerIteration("BM_CrowdedProcReads") / r.nsPerIteration("BM_CrowdedPs");
      }});
 
 }  // namespace
