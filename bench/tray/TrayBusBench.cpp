@@ -5,18 +5,26 @@
 // answering the host's four reads (two pictures of 16 KB, two tooltips), and whatever this left
 // for the main loop. The host's own work is not counted; the benchmark's wait for its word adds
 // a poll and a read per read.
+//
+// Beside it, the floor of that exchange: two bare GDBus items sending the same signals and
+// answering the same reads from ready-made values, measured the same way.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
-#include <poll.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include <cstdlib>
-#include <ctime>
+#include <optional>
 
+#include "app/tray/SniLook.h"
+#include "app/tray/SniPixmaps.h"
+#include "app/tray/TrayIconChoice.h"
+#include "app/tray/TrayIconPictures.h"
 #include "app/tray/TrayIcons.h"
 #include "bench/BenchBudget.h"
+#include "bench/tray/BusFloorItem.h"
+#include "bench/tray/HostReads.h"
 #include "tests/app/tray/PrivateBus.h"
 #include "tests/app/tray/TestHostProcess.h"
 
@@ -36,136 +44,150 @@ void startToolkit() {
     }
 }
 
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The host's reads as they are announced on its output; and the watcher's items, asked on a
-// connection of the benchmark's own.
-class HostReads {
+// A private bus with the test host on it, in a process of its own.
+class HostedBus {
   public:
-    HostReads(const std::string& address, int readsFd) : readsFd_(readsFd) {
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-    }
-    ~HostReads() {
-        if (connection_ != nullptr) {
-            g_object_unref(connection_);
-        }
-    }
-    HostReads(const HostReads&) = delete;
-    HostReads& operator=(const HostReads&) = delete;
-
-    // How many items the host's watcher holds.
-    std::size_t Registered() {
-        if (connection_ == nullptr) {
-            return 0;
-        }
-        GVariant* reply = g_dbus_connection_call_sync(
-            connection_, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-            "org.freedesktop.DBus.Properties", "Get",
-            g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"),
-            nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-        std::size_t items = 0;
-        if (reply != nullptr) {
-            GVariant* value = nullptr;
-            g_variant_get(reply, "(v)", &value);
-            items = g_variant_n_children(value);
-            g_variant_unref(value);
-            g_variant_unref(reply);
-        }
-        return items;
-    }
-
-    // Waits until the host has announced `reads` further reads, then runs what they left for the
-    // main loop; false when ten seconds passed first. The wait itself does not run the main loop:
-    // the program answers the host without it, and the benchmark's own waking stays out.
-    bool Await(int reads) {
-        for (int left = reads; left > 0;) {
-            pollfd ready{readsFd_, POLLIN, 0};
-            char bytes[64];
-            const ssize_t n =
-                ::poll(&ready, 1, 10000) == 1 ? ::read(readsFd_, bytes, sizeof bytes) : 0;
-            if (n <= 0) {
-                return false;
+    HostedBus()
+        : host_(TARNEL_SNI_TEST_HOST, bus_.Address()),
+          // Waits block in the main loop, so that waiting costs no processor time; this wakes
+          // them now and then to look at the clock.
+          wake_(g_timeout_add(
+              500, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)) {
+        if (bus_.Started() && host_.Started()) {
+            reads_.emplace(bus_.Address(), host_.ReadsFd());
+            if (!reads_->AwaitWatcher()) {
+                reads_.reset();
             }
-            left -= static_cast<int>(n);
         }
-        for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
-            g_main_context_iteration(nullptr, FALSE);
-        }
-        return true;
     }
+    ~HostedBus() { g_source_remove(wake_); }
+    HostedBus(const HostedBus&) = delete;
+    HostedBus& operator=(const HostedBus&) = delete;
+
+    const std::string& Address() const { return bus_.Address(); }
+    // Null when the bus or the host's watcher did not start.
+    bench::HostReads* Reads() { return reads_ ? &*reads_ : nullptr; }
 
   private:
-    int readsFd_;
-    GDBusConnection* connection_ = nullptr;
+    test::ScopedEnv noUserBus_{"XDG_RUNTIME_DIR", std::nullopt};
+    test::PrivateBus bus_;
+    test::TestHostProcess host_;
+    guint wake_;
+    std::optional<bench::HostReads> reads_;
 };
+
+// Times `update(n)` for n = 1, 2, ... up to the host's four reads of it, after an update 0 that
+// shows the host follows.
+template <typename Update>
+void measureUpdates(benchmark::State& state, bench::HostReads& reads, Update update) {
+    if (!reads.AwaitRegistered(2)) {
+        state.SkipWithError("the items did not register");
+        return;
+    }
+    update(0);
+    if (!reads.Await(4)) {
+        state.SkipWithError("the host did not read the items");
+        return;
+    }
+    double mainThread = 0;
+    const bench::ProcessUsage usageBefore = bench::processUsage();
+    std::size_t n = 1;
+    for (auto _ : state) {
+        const double before = bench::processCpuSeconds();
+        const double mainBefore = bench::threadCpuSeconds();
+        update(n);
+        const bool read = reads.Await(4);
+        state.SetIterationTime(bench::processCpuSeconds() - before);
+        mainThread += bench::threadCpuSeconds() - mainBefore;
+        if (!read) {
+            state.SkipWithError("the host stopped reading");
+            break;
+        }
+        ++n;
+    }
+    // Where the time went: the main thread's part, the kernel's part, and how often a thread of
+    // the process gave up or lost the processor (a wait for the bus, a wake-up of the other
+    // thread).
+    const bench::ProcessUsage usage = bench::processUsage();
+    const auto perUpdate = [](double value) {
+        return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["main_us"] = perUpdate(mainThread * 1e6);
+    state.counters["kernel_us"] =
+        perUpdate((usage.kernelSeconds - usageBefore.kernelSeconds) * 1e6);
+    state.counters["switches"] =
+        perUpdate(static_cast<double>(usage.switches - usageBefore.switches));
+}
+
+// Two refreshes that change both icons' pictures and tooltips.
+PerfSnapshot look(std::size_t n) {
+    PerfSnapshot snapshot;
+    snapshot.cpuTime = n % 2 == 0 ? 100 : 0;
+    snapshot.diskIdle = n % 2 == 0 ? 0 : 100;
+    snapshot.diskWriteRate = n % 2 == 0 ? 3 * 1048576.0 : 0;
+    return snapshot;
+}
+ActivityFlags flags(std::size_t n) {
+    return n % 2 == 0 ? DiskWrite | DiskRead | PagesOut | PagesIn : 0;
+}
 
 void BM_BusIconUpdate(benchmark::State& state) {
     startToolkit();
-    test::ScopedEnv noUserBus("XDG_RUNTIME_DIR", std::nullopt);
-    test::PrivateBus bus;
-    test::TestHostProcess host(TARNEL_SNI_TEST_HOST, bus.Address());
-    if (!bus.Started() || !host.Started()) {
+    HostedBus bus;
+    if (bus.Reads() == nullptr) {
         state.SkipWithError("no private bus or host");
         return;
     }
-    HostReads reads(bus.Address(), host.ReadsFd());
-    // Waits block in the main loop, so that waiting costs no processor time; this wakes them
-    // now and then to look at the clock.
-    const guint wake = g_timeout_add(
-        500, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
     {
         TrayIcons icons(*owner, [] {});
         icons.Add();
-        PerfSnapshot looks[2];
-        looks[0].cpuTime = 100;
-        looks[0].diskIdle = 0;
-        looks[0].diskWriteRate = 3 * 1048576.0;
-        looks[1].cpuTime = 0;
-        looks[1].diskIdle = 100;
-        const ActivityFlags flags[2] = {DiskWrite | DiskRead | PagesOut | PagesIn, 0};
-        // Registered, and the host following: the first update is read in full.
-        const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-        while (reads.Registered() < 2 && g_get_monotonic_time() < end) {
-            g_main_context_iteration(nullptr, TRUE);
-        }
-        icons.Update(looks[0], flags[0]);
-        if (!reads.Await(4)) {
-            state.SkipWithError("the host did not read the items");
-        }
-        std::size_t n = 1;
-        for (auto _ : state) {
-            if (n == 1 && state.error_occurred()) {
-                break;
-            }
-            const double before = cpuSeconds();
-            icons.Update(looks[n % 2], flags[n % 2]);
-            const bool read = reads.Await(4);
-            state.SetIterationTime(cpuSeconds() - before);
-            if (!read) {
-                state.SkipWithError("the host stopped reading");
-                break;
-            }
-            ++n;
-        }
+        measureUpdates(state, *bus.Reads(),
+                       [&icons](std::size_t n) { icons.Update(look(n), flags(n)); });
     }
     owner->Destroy();
     wxTheApp->ProcessIdle();
-    g_source_remove(wake);
 }
 BENCHMARK(BM_BusIconUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+GVariant* toolTip(const std::string& tip) {
+    const SniToolTipText text = sniToolTip(tip);
+    return g_variant_new("(s@a(iiay)ss)", "",
+                         g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
+                         text.title.c_str(), text.description.c_str());
+}
+
+void BM_BusFloorUpdate(benchmark::State& state) {
+    HostedBus bus;
+    if (bus.Reads() == nullptr) {
+        state.SkipWithError("no private bus or host");
+        return;
+    }
+    // The same pictures and the longest tooltips the update shows.
+    SniPixmaps pixmaps(&trayIconImage);
+    const PerfSnapshot busy = look(0);
+    const std::string pid = std::to_string(::getpid());
+    bench::BusFloorItem disk(bus.Address(), "org.kde.StatusNotifierItem-" + pid + "-floor1",
+                             pixmaps.Pixmap(diskIconNumber(flags(0))),
+                             toolTip(diskTip(busy.diskWriteRate, 0, 0, 0)));
+    bench::BusFloorItem processor(bus.Address(), "org.kde.StatusNotifierItem-" + pid + "-floor2",
+                                  pixmaps.Pixmap(processorIconNumber(busy.cpuTime, 100)),
+                                  toolTip(processorTip(100, 100)));
+    measureUpdates(state, *bus.Reads(), [&](std::size_t) {
+        disk.Changed();
+        processor.Changed();
+    });
+}
+BENCHMARK(BM_BusFloorUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 const bool kUpdateBudget = bench::registerBudget(
     {"one tray update over the bus, both items changed, host reading", "us of own processor time",
      200.0, [](const bench::Results& r) { return r.nsPerIteration("BM_BusIconUpdate") / 1000.0; }});
+
+const bool kFloorBudget = bench::registerBudget(
+    {"tray update / GDBus floor for the same messages", "times", 1.2, [](const bench::Results& r) {
+         return r.nsPerIteration("BM_BusIconUpdate") / r.nsPerIteration("BM_BusFloorUpdate");
+     }});
 
 }  // namespace
 }  // namespace tarnel
