@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/tray/BusSignals.h"
 #include "app/tray/DbusMenuExport.h"
 #include "app/tray/SessionBus.h"
 #include "app/tray/SniPixmaps.h"
@@ -97,6 +98,7 @@ SniItem::~SniItem() {
         return;
     }
     menu_.reset();
+    busThread_.reset();
     g_dbus_connection_remove_filter(connection_, propertyReads_);
     g_dbus_connection_unregister_object(connection_, registration_);
     // Waited for, so that the watcher learns of the items' ends in the order they end.
@@ -123,6 +125,7 @@ void SniItem::OnConnected(GDBusConnection* connection) {
         return;
     }
     connection_ = connection;
+    busThread_ = std::make_unique<BusThread>(connection_);
     propertyReads_ = answerPropertyReads(connection_, kItemPath, properties_);
     menu_ = std::make_unique<DbusMenuExport>(
         connection_, kMenuPath, menuItems_, [this](int command) { actions_.menuClicked(command); });
@@ -141,24 +144,20 @@ void SniItem::Register(std::function<void()> done) {
                [done = std::move(done)](GVariant*) { done(); });
 }
 
-void SniItem::Show(const SniLook& look) {
-    const SniSignals signals = sniSignals(look_, look);
+void SniItem::Show(const SniLook& look, BusSignals& signals) {
+    const SniSignals changes = sniSignals(look_, look);
     look_ = look;
-    if (signals.newIcon || signals.newToolTip) {
+    if (changes.newIcon || changes.newToolTip) {
         properties_->Show(pixmaps_.Pixmap(look_.picture), look_.tip);
     }
-    if (signals.newIcon) {
-        Emit("NewIcon");
+    if (connection_ == nullptr) {
+        return;
     }
-    if (signals.newToolTip) {
-        Emit("NewToolTip");
+    if (changes.newIcon) {
+        signals.Add(connection_, *busThread_, kItemPath, kSniItemInterface, "NewIcon");
     }
-}
-
-void SniItem::Emit(const char* signal) {
-    if (connection_ != nullptr) {
-        g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kSniItemInterface, signal,
-                                      nullptr, nullptr);
+    if (changes.newToolTip) {
+        signals.Add(connection_, *busThread_, kItemPath, kSniItemInterface, "NewToolTip");
     }
 }
 

@@ -14,6 +14,8 @@
 
 namespace tarnel {
 
+class BusSignals;
+class BusThread;
 class DbusMenuExport;
 class SniPixmaps;
 class SniProperties;
@@ -42,8 +44,8 @@ class SniItem {
     // Asks the watcher to show the item; `done` is called on its answer, whatever it was.
     void Register(std::function<void()> done);
 
-    // Takes the new look; tells hosts only of what changed.
-    void Show(const SniLook& look);
+    // Takes the new look; tells hosts only of what changed, through `signals`.
+    void Show(const SniLook& look, BusSignals& signals);
 
   private:
     static void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -53,7 +55,6 @@ class SniItem {
                                 const gchar* property, GError**, gpointer self);
 
     void OnConnected(GDBusConnection* connection);
-    void Emit(const char* signal);
 
     std::string busName_;
     SniPixmaps& pixmaps_;
@@ -64,6 +65,7 @@ class SniItem {
     std::function<void()> ready_;
     GCancellable* cancellable_;
     GDBusConnection* connection_ = nullptr;
+    std::unique_ptr<BusThread> busThread_;
     guint registration_ = 0;
     guint propertyReads_ = 0;
     std::unique_ptr<DbusMenuExport> menu_;

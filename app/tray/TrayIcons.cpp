@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/taskbar.h>
 
+#include "app/tray/BusSignals.h"
 #include "app/tray/DbusMenuItems.h"
 #include "app/tray/SniHostWatch.h"
 #include "app/tray/SniItem.h"
@@ -100,8 +101,10 @@ void TrayIcons::Update(const PerfSnapshot& snapshot, ActivityFlags flags) {
     processor_->Set(Picture(processorLook_.picture), processorLook_.tip, embedded);
     disk_->Set(Picture(diskLook_.picture), diskLook_.tip, embedded);
     if (sniProcessor_) {
-        sniProcessor_->Show(processorLook_);
-        sniDisk_->Show(diskLook_);
+        BusSignals signals;
+        sniProcessor_->Show(processorLook_, signals);
+        sniDisk_->Show(diskLook_, signals);
+        signals.Send();
     }
     hostWatch_->StopWaiting();
 }

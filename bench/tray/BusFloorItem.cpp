@@ -38,7 +38,7 @@ GDBusMessage* BusFloorItem::AnswerRead(GDBusConnection* connection, GDBusMessage
 }
 
 BusFloorItem::BusFloorItem(const std::string& address, const std::string& name, GVariant* pixmap,
-                           GVariant* toolTip) {
+                           GVariant* toolTip, Sending sending) {
     answers_ = {g_variant_ref_sink(g_variant_new("(v)", pixmap)),
                 g_variant_ref_sink(g_variant_new("(v)", toolTip))};
     connection_ = g_dbus_connection_new_for_address_sync(
@@ -50,6 +50,9 @@ BusFloorItem::BusFloorItem(const std::string& address, const std::string& name, 
         return;
     }
     filter_ = g_dbus_connection_add_filter(connection_, &AnswerRead, &answers_, nullptr);
+    if (sending == Sending::HandedOver) {
+        thread_ = std::make_unique<BusThread>(connection_);
+    }
     GVariant* owned =
         callSync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                  "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", name.c_str(), 4u));
@@ -62,11 +65,11 @@ BusFloorItem::BusFloorItem(const std::string& address, const std::string& name, 
                                "RegisterStatusNotifierItem", g_variant_new("(s)", name.c_str()));
     if (taken != nullptr) {
         g_variant_unref(taken);
-        registered_ = true;
     }
 }
 
 BusFloorItem::~BusFloorItem() {
+    thread_.reset();
     if (connection_ != nullptr) {
         g_dbus_connection_remove_filter(connection_, filter_);
         g_dbus_connection_close_sync(connection_, nullptr, nullptr);
@@ -76,11 +79,16 @@ BusFloorItem::~BusFloorItem() {
     g_variant_unref(answers_.toolTip);
 }
 
-void BusFloorItem::Changed() {
-    g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewIcon", nullptr,
-                                  nullptr);
-    g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewToolTip", nullptr,
-                                  nullptr);
+void BusFloorItem::Changed(BusSignals& signals) {
+    if (thread_ == nullptr) {
+        g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewIcon", nullptr,
+                                      nullptr);
+        g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewToolTip",
+                                      nullptr, nullptr);
+    } else {
+        signals.Add(connection_, *thread_, kPath, kInterface, "NewIcon");
+        signals.Add(connection_, *thread_, kPath, kInterface, "NewToolTip");
+    }
 }
 
 }  // namespace tarnel::bench

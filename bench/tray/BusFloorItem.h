@@ -7,25 +7,29 @@
 
 #include <gio/gio.h>
 
+#include <memory>
 #include <string>
+
+#include "app/tray/BusSignals.h"
 
 namespace tarnel::bench {
 
 class BusFloorItem {
   public:
+    // How the change signals leave: each sent from the calling thread, or all of an update
+    // handed to the bus connection's thread in one piece.
+    enum class Sending { Directly, HandedOver };
+
     // Answers reads of IconPixmap with `pixmap` ("a(iiay)") and of ToolTip with `toolTip`
     // ("(sa(iiay)ss)"); a floating value is taken, any other referenced.
     BusFloorItem(const std::string& address, const std::string& name, GVariant* pixmap,
-                 GVariant* toolTip);
+                 GVariant* toolTip, Sending sending);
     ~BusFloorItem();
     BusFloorItem(const BusFloorItem&) = delete;
     BusFloorItem& operator=(const BusFloorItem&) = delete;
 
-    // Whether it holds its name and the watcher took its registration.
-    bool Registered() const { return registered_; }
-
-    // Tells hosts that the picture and the tooltip changed.
-    void Changed();
+    // Tells hosts that the picture and the tooltip changed; handed over with `signals`.
+    void Changed(BusSignals& signals);
 
   private:
     struct Answers {
@@ -39,7 +43,7 @@ class BusFloorItem {
     GDBusConnection* connection_ = nullptr;
     Answers answers_{};
     guint filter_ = 0;
-    bool registered_ = false;
+    std::unique_ptr<BusThread> thread_;  // when handed over
 };
 
 }  // namespace tarnel::bench

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/tray/BusSignals.h"
 #include "app/tray/SniLook.h"
 #include "app/tray/SniPixmaps.h"
 #include "app/tray/TrayIconChoice.h"
@@ -157,28 +158,39 @@ GVariant* toolTip(const std::string& tip) {
                          text.title.c_str(), text.description.c_str());
 }
 
+// Arg 0: each signal sent from the main thread, the plainest program; 1: an update's signals
+// handed to the bus thread in one piece, as the tray does.
 void BM_BusFloorUpdate(benchmark::State& state) {
     HostedBus bus;
     if (bus.Reads() == nullptr) {
         state.SkipWithError("no private bus or host");
         return;
     }
+    const auto sending = state.range(0) == 0 ? bench::BusFloorItem::Sending::Directly
+                                             : bench::BusFloorItem::Sending::HandedOver;
     // The same pictures and the longest tooltips the update shows.
     SniPixmaps pixmaps(&trayIconImage);
     const PerfSnapshot busy = look(0);
     const std::string pid = std::to_string(::getpid());
     bench::BusFloorItem disk(bus.Address(), "org.kde.StatusNotifierItem-" + pid + "-floor1",
                              pixmaps.Pixmap(diskIconNumber(flags(0))),
-                             toolTip(diskTip(busy.diskWriteRate, 0, 0, 0)));
+                             toolTip(diskTip(busy.diskWriteRate, 0, 0, 0)), sending);
     bench::BusFloorItem processor(bus.Address(), "org.kde.StatusNotifierItem-" + pid + "-floor2",
                                   pixmaps.Pixmap(processorIconNumber(busy.cpuTime, 100)),
-                                  toolTip(processorTip(100, 100)));
+                                  toolTip(processorTip(100, 100)), sending);
     measureUpdates(state, *bus.Reads(), [&](std::size_t) {
-        disk.Changed();
-        processor.Changed();
+        BusSignals signals;
+        processor.Changed(signals);
+        disk.Changed(signals);
+        signals.Send();
     });
 }
-BENCHMARK(BM_BusFloorUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BusFloorUpdate)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 const bool kUpdateBudget = bench::registerBudget(
     {"one tray update over the bus, both items changed, host reading", "us of own processor time",

@@ -227,6 +227,21 @@ TEST_F(TrayOnTheBus, HostsAreToldOnlyOfRealChanges) {
     EXPECT_EQ(count(items[1]), (std::pair{1, 2}));
 }
 
+// An update's signals leave from the bus thread after the update has returned: items removed at
+// once still end cleanly and in order.
+TEST_F(TrayOnTheBus, ItemsRemovedRightAfterAChangeEndInOrder) {
+    TrayIcons icons(owner_, [] {});
+    const auto items = AddAndWait(icons);
+    ASSERT_EQ(items.size(), 2u);
+    PerfSnapshot busy;
+    busy.cpuTime = 100;
+    busy.diskIdle = 0;
+    icons.Update(busy, DiskRead);
+    icons.Remove();
+    EXPECT_TRUE(waitUntil([&] { return watcher_->Ended().size() == 2; }));
+    EXPECT_EQ(watcher_->Ended(), (std::vector<std::string>{items[1], items[0]}));
+}
+
 // Panels read every property at once; what they get is what single reads give.
 TEST_F(TrayOnTheBus, ReadingAllPropertiesAgreesWithReadingEachAndOtherNamesFail) {
     TrayIcons icons(owner_, [] {});
