@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "tests/app/tray/PrivateBus.h"
+
 namespace tarnel::bench {
 namespace {
 
@@ -41,11 +43,7 @@ BusFloorItem::BusFloorItem(const std::string& address, const std::string& name, 
                            GVariant* toolTip, Sending sending) {
     answers_ = {g_variant_ref_sink(g_variant_new("(v)", pixmap)),
                 g_variant_ref_sink(g_variant_new("(v)", toolTip))};
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    connection_ = test::openBusConnection(address);
     if (connection_ == nullptr) {
         return;
     }

@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+#include "tests/app/tray/PrivateBus.h"
+
 namespace tarnel::bench {
 
 namespace {
@@ -36,11 +38,7 @@ ProcessUsage processUsage() {
 }
 
 HostReads::HostReads(const std::string& address, int readsFd) : readsFd_(readsFd) {
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    connection_ = test::openBusConnection(address);
 }
 
 HostReads::~HostReads() {
@@ -100,6 +98,7 @@ bool HostReads::AwaitRegistered(std::size_t items) {
 }
 
 bool HostReads::Await(int reads) {
+    const double waitStart = threadCpuSeconds();
     for (int left = reads; left > 0;) {
         pollfd ready{readsFd_, POLLIN, 0};
         char bytes[64];
@@ -109,6 +108,7 @@ bool HostReads::Await(int reads) {
         }
         left -= static_cast<int>(n);
     }
+    waitSeconds_ += threadCpuSeconds() - waitStart;
     for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
         g_main_context_iteration(nullptr, FALSE);
     }

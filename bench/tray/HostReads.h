@@ -42,10 +42,14 @@ class HostReads {
     // main loop; false when ten seconds passed first. The wait itself does not run the main loop:
     // the program answers the host without it, and the benchmark's own waking stays out.
     bool Await(int reads);
+    // The calling thread's processor time spent in the waits of Await so far: the benchmark's own
+    // part of what it measures.
+    double WaitSeconds() const { return waitSeconds_; }
 
   private:
     int readsFd_;
     GDBusConnection* connection_ = nullptr;
+    double waitSeconds_ = 0;
 };
 
 }  // namespace tarnel::bench

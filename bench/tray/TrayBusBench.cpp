@@ -91,6 +91,7 @@ void measureUpdates(benchmark::State& state, bench::HostReads& reads, Update upd
         return;
     }
     double mainThread = 0;
+    const double waitBefore = reads.WaitSeconds();
     const bench::ProcessUsage usageBefore = bench::processUsage();
     std::size_t n = 1;
     for (auto _ : state) {
@@ -106,14 +107,15 @@ void measureUpdates(benchmark::State& state, bench::HostReads& reads, Update upd
         }
         ++n;
     }
-    // Where the time went: the main thread's part, the kernel's part, and how often a thread of
-    // the process gave up or lost the processor (a wait for the bus, a wake-up of the other
-    // thread).
+    // Where the time went: the main thread's part (of which the benchmark's own waiting), the
+    // kernel's part, and how often a thread of the process gave up or lost the processor (a wait
+    // for the bus, a wake-up of the other thread).
     const bench::ProcessUsage usage = bench::processUsage();
     const auto perUpdate = [](double value) {
         return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
     };
     state.counters["main_us"] = perUpdate(mainThread * 1e6);
+    state.counters["wait_us"] = perUpdate((reads.WaitSeconds() - waitBefore) * 1e6);
     state.counters["kernel_us"] =
         perUpdate((usage.kernelSeconds - usageBefore.kernelSeconds) * 1e6);
     state.counters["switches"] =
@@ -191,6 +193,68 @@ BENCHMARK(BM_BusFloorUpdate)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0);
+
+// What GDBus spends on the floor's messages of one update without the bus, on the main thread
+// alone so that its time is the work: arg 0, the four reads coming in turned from bytes into
+// messages; 1, the two picture answers turned into bytes; 2, the two tooltip answers; 3, the four
+// change signals.
+void BM_BusMessageCoding(benchmark::State& state) {
+    SniPixmaps pixmaps(&trayIconImage);
+    const auto answer = [](GVariant* value) {
+        return g_variant_ref_sink(g_variant_new("(v)", value));
+    };
+    GVariant* const pictures[] = {answer(pixmaps.Pixmap(diskIconNumber(flags(0)))),
+                                  answer(pixmaps.Pixmap(processorIconNumber(100, 100)))};
+    GVariant* const tips[] = {answer(toolTip(diskTip(3 * 1048576.0, 0, 0, 0))),
+                              answer(toolTip(processorTip(100, 100)))};
+    GDBusMessage* read =
+        g_dbus_message_new_method_call("org.kde.StatusNotifierItem-1-1", "/StatusNotifierItem",
+                                       "org.freedesktop.DBus.Properties", "Get");
+    g_dbus_message_set_body(read, g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"));
+    g_dbus_message_set_serial(read, 7);
+    g_dbus_message_set_sender(read, ":1.2");
+    gsize readSize = 0;
+    guchar* readBytes =
+        g_dbus_message_to_blob(read, &readSize, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
+    guint32 serial = 1;
+    const auto encode = [&serial](GDBusMessage* message) {
+        g_dbus_message_set_serial(message, ++serial);
+        gsize size = 0;
+        g_free(g_dbus_message_to_blob(message, &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr));
+        g_object_unref(message);
+    };
+    const auto encodeAnswers = [&](GVariant* const(&bodies)[2]) {
+        for (GVariant* body : bodies) {
+            GDBusMessage* reply = g_dbus_message_new_method_reply(read);
+            g_dbus_message_set_body(reply, body);
+            encode(reply);
+        }
+    };
+    const int64_t kind = state.range(0);
+    for (auto _ : state) {
+        if (kind == 0) {
+            for (int i = 0; i < 4; ++i) {
+                g_object_unref(g_dbus_message_new_from_blob(readBytes, readSize,
+                                                            G_DBUS_CAPABILITY_FLAGS_NONE, nullptr));
+            }
+        } else if (kind == 1) {
+            encodeAnswers(pictures);
+        } else if (kind == 2) {
+            encodeAnswers(tips);
+        } else {
+            for (const char* member : {"NewIcon", "NewToolTip", "NewIcon", "NewToolTip"}) {
+                encode(g_dbus_message_new_signal("/StatusNotifierItem",
+                                                 "org.kde.StatusNotifierItem", member));
+            }
+        }
+    }
+    g_free(readBytes);
+    g_object_unref(read);
+    for (GVariant* body : {pictures[0], pictures[1], tips[0], tips[1]}) {
+        g_variant_unref(body);
+    }
+}
+BENCHMARK(BM_BusMessageCoding)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 const bool kUpdateBudget = bench::registerBudget(
     {"one tray update over the bus, both items changed, host reading", "us of own processor time",

@@ -29,6 +29,14 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
+GDBusConnection* openBusConnection(const std::string& address) {
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+}
+
 PrivateBus::PrivateBus() {
     int out[2];
     if (::pipe(out) != 0) {

@@ -2,6 +2,7 @@
 // DBUS_SESSION_BUS_ADDRESS while the object lives.
 #pragma once
 
+#include <gio/gio.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -27,6 +28,9 @@ struct NoSessionBus {
     ScopedEnv address{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", std::nullopt};
 };
+
+// A connection of the caller's own to the bus at `address`, made at once; null when none.
+GDBusConnection* openBusConnection(const std::string& address);
 
 class PrivateBus {
   public:

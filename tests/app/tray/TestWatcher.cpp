@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/app/tray/PrivateBus.h"
+
 namespace tarnel::test {
 namespace {
 
@@ -31,11 +33,7 @@ GVariant* callSync(GDBusConnection* connection, const char* method, GVariant* pa
 }  // namespace
 
 TestWatcher::TestWatcher(const std::string& address) {
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    connection_ = openBusConnection(address);
     if (connection_ == nullptr) {
         return;
     }

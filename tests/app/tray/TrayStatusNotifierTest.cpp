@@ -225,18 +225,10 @@ TEST_F(TrayOnTheBus, HostsAreToldOnlyOfRealChanges) {
     RoundTrip(items[1]);
     EXPECT_EQ(count(items[0]), (std::pair{1, 1}));
     EXPECT_EQ(count(items[1]), (std::pair{1, 2}));
-}
 
-// An update's signals leave from the bus thread after the update has returned: items removed at
-// once still end cleanly and in order.
-TEST_F(TrayOnTheBus, ItemsRemovedRightAfterAChangeEndInOrder) {
-    TrayIcons icons(owner_, [] {});
-    const auto items = AddAndWait(icons);
-    ASSERT_EQ(items.size(), 2u);
-    PerfSnapshot busy;
-    busy.cpuTime = 100;
-    busy.diskIdle = 0;
-    icons.Update(busy, DiskRead);
+    // The signals leave from the bus thread after the update has returned: items removed at once
+    // still end cleanly and in order.
+    icons.Update(PerfSnapshot{}, 0);
     icons.Remove();
     EXPECT_TRUE(waitUntil([&] { return watcher_->Ended().size() == 2; }));
     EXPECT_EQ(watcher_->Ended(), (std::vector<std::string>{items[1], items[0]}));
