@@ -260,9 +260,10 @@ const bool kUpdateBudget = bench::registerBudget(
     {"one tray update over the bus, both items changed, host reading", "us of own processor time",
      200.0, [](const bench::Results& r) { return r.nsPerIteration("BM_BusIconUpdate") / 1000.0; }});
 
+// Against the floor that sends as the tray does, so that the figure is what the tray adds.
 const bool kFloorBudget = bench::registerBudget(
     {"tray update / GDBus floor for the same messages", "times", 1.2, [](const bench::Results& r) {
-         return r.nsPerIteration("BM_BusIconUpdate") / r.nsPerIteration("BM_BusFloorUpdate");
+         return r.nsPerIteration("BM_BusIconUpdate") / r.nsPerIteration("BM_BusFloorUpdate/1");
      }});
 
 }  // namespace
