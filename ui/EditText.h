@@ -13,4 +13,9 @@ namespace tarnel::ui {
 // left alone.
 void ReplaceEditText(wxTextCtrl& edit, std::string_view text);
 
+// Shows the end of the edit's text, as moving the insertion point to the end does. A single-line
+// GTK entry lays its text out again at every move, so the point moves only where that changes
+// what is seen: the text is wider than the edit, or the edit has the focus and so its caret.
+void ShowEditTextEnd(wxTextCtrl& edit);
+
 }  // namespace tarnel::ui

@@ -41,7 +41,7 @@ void CTarnelDlg::setEditText(int controlId, wxTextCtrl& edit, std::string_view t
         ui::ReplaceEditText(edit, text);
         // A number too long for its edit shows its last digits, never a prefix that reads as a
         // smaller number; a path shows its program's name.
-        edit.SetInsertionPointEnd();
+        ui::ShowEditTextEnd(edit);
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
 #include <memory>
+#include <string>
 
+#include "tests/support/wx/WaitUntil.h"
 #include "ui/EditText.h"
 
 namespace tarnel {
@@ -44,6 +47,52 @@ TEST_F(EditTextTest, ReplacesTheTextQuietlyAndTheNextChangeIsStillAnnounced) {
         edit->AppendText("!");
         EXPECT_EQ(events_, 1);
         events_ = 0;
+    }
+}
+
+// Where the entry draws its text, relative to the edit: what the user sees of it.
+int textOffset(wxTextCtrl& edit) {
+    int x = 0;
+    gtk_entry_get_layout_offsets(GTK_ENTRY(edit.GetHandle()), &x, nullptr);
+    return x;
+}
+
+TEST_F(EditTextTest, ShowingTheEndShowsWhatMovingThePointToTheEndShows) {
+    GtkWidget* entry = readOnly_->GetHandle();
+    ASSERT_TRUE(test::waitUntil([&] { return gtk_widget_get_allocated_width(entry) > 100; }));
+    // The window gives its first edit the focus.
+    multiLine_->SetFocus();
+    ASSERT_FALSE(gtk_widget_is_focus(entry));
+    const std::string tooWide = "1,234,567,890,123,456,789,012,345,678,901";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool focused;
+        bool pointMoves;
+    };
+    const Case cases[] = {
+        {"a figure that fits", "1,234", false, false},
+        {"nothing", "", false, false},
+        {"a figure wider than the edit", tooWide, false, true},
+        {"a figure that fits after a wider one", "98,765", false, false},
+        {"a figure that fits, the caret shown", "1,234", true, true},
+    };
+    for (const Case& c : cases) {
+        if (c.focused) {
+            gtk_widget_grab_focus(entry);
+        }
+        ui::ReplaceEditText(*readOnly_, c.text);
+        ui::ShowEditTextEnd(*readOnly_);
+        const long point = readOnly_->GetInsertionPoint();
+        const int shownAt = textOffset(*readOnly_);
+        readOnly_->SetInsertionPointEnd();
+        EXPECT_EQ(textOffset(*readOnly_), shownAt) << c.what;
+        // Every move lays the text out again: the point stays where nothing shows it.
+        EXPECT_EQ(point, c.pointMoves ? readOnly_->GetLastPosition() : 0) << c.what;
+        if (c.text == tooWide) {
+            // Drawn from left of the edit, so that its end shows.
+            EXPECT_LT(shownAt, 0);
+        }
     }
 }
 
