@@ -134,6 +134,28 @@ ActivityFlags flags(std::size_t n) {
     return n % 2 == 0 ? DiskWrite | DiskRead | PagesOut | PagesIn : 0;
 }
 
+// The tray's two icons on the bus, owned by a frame of their own.
+class TrayOnBus {
+  public:
+    TrayOnBus() : owner_(new wxFrame(nullptr, wxID_ANY, "owner")) {
+        icons_.emplace(*owner_, [] {});
+        icons_->Add();
+    }
+    ~TrayOnBus() {
+        icons_.reset();
+        owner_->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    TrayOnBus(const TrayOnBus&) = delete;
+    TrayOnBus& operator=(const TrayOnBus&) = delete;
+
+    void Update(std::size_t n) { icons_->Update(look(n), flags(n)); }
+
+  private:
+    wxFrame* owner_;
+    std::optional<TrayIcons> icons_;
+};
+
 void BM_BusIconUpdate(benchmark::State& state) {
     startToolkit();
     HostedBus bus;
@@ -141,15 +163,8 @@ void BM_BusIconUpdate(benchmark::State& state) {
         state.SkipWithError("no private bus or host");
         return;
     }
-    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
-    {
-        TrayIcons icons(*owner, [] {});
-        icons.Add();
-        measureUpdates(state, *bus.Reads(),
-                       [&icons](std::size_t n) { icons.Update(look(n), flags(n)); });
-    }
-    owner->Destroy();
-    wxTheApp->ProcessIdle();
+    TrayOnBus tray;
+    measureUpdates(state, *bus.Reads(), [&tray](std::size_t n) { tray.Update(n); });
 }
 BENCHMARK(BM_BusIconUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -160,6 +175,33 @@ GVariant* toolTip(const std::string& tip) {
                          text.title.c_str(), text.description.c_str());
 }
 
+// The floor's two items, with the same pictures and the longest tooltips the update shows.
+class FloorItems {
+  public:
+    FloorItems(const std::string& address, bench::BusFloorItem::Sending sending)
+        : disk_(address, name(1), pixmaps_.Pixmap(diskIconNumber(flags(0))),
+                toolTip(diskTip(look(0).diskWriteRate, 0, 0, 0)), sending),
+          processor_(address, name(2), pixmaps_.Pixmap(processorIconNumber(100, 100)),
+                     toolTip(processorTip(100, 100)), sending) {}
+
+    void Update() {
+        BusSignals signals;
+        processor_.Changed(signals);
+        disk_.Changed(signals);
+        signals.Send();
+    }
+
+  private:
+    static std::string name(int n) {
+        return "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-floor" +
+               std::to_string(n);
+    }
+
+    SniPixmaps pixmaps_{&trayIconImage};
+    bench::BusFloorItem disk_;
+    bench::BusFloorItem processor_;
+};
+
 // Arg 0: each signal sent from the main thread, the plainest program; 1: an update's signals
 // handed to the bus thread in one piece, as the tray does.
 void BM_BusFloorUpdate(benchmark::State& state) {
@@ -168,24 +210,9 @@ void BM_BusFloorUpdate(benchmark::State& state) {
         state.SkipWithError("no private bus or host");
         return;
     }
-    const auto sending = state.range(0) == 0 ? bench::BusFloorItem::Sending::Directly
-                                             : bench::BusFloorItem::Sending::HandedOver;
-    // The same pictures and the longest tooltips the update shows.
-    SniPixmaps pixmaps(&trayIconImage);
-    const PerfSnapshot busy = look(0);
-    const std::string pid = std::to_string(::getpid());
-    bench::BusFloorItem disk(bus.Address(), "org.kde.StatusNotifierItem-" + pid + "-floor1",
-                             pixmaps.Pixmap(diskIconNumber(flags(0))),
-                             toolTip(diskTip(busy.diskWriteRate, 0, 0, 0)), sending);
-    bench::BusFloorItem processor(bus.Address(), "org.kde.StatusNotifierItem-" + pid + "-floor2",
-                                  pixmaps.Pixmap(processorIconNumber(busy.cpuTime, 100)),
-                                  toolTip(processorTip(100, 100)), sending);
-    measureUpdates(state, *bus.Reads(), [&](std::size_t) {
-        BusSignals signals;
-        processor.Changed(signals);
-        disk.Changed(signals);
-        signals.Send();
-    });
+    FloorItems floor(bus.Address(), state.range(0) == 0 ? bench::BusFloorItem::Sending::Directly
+                                                        : bench::BusFloorItem::Sending::HandedOver);
+    measureUpdates(state, *bus.Reads(), [&floor](std::size_t) { floor.Update(); });
 }
 BENCHMARK(BM_BusFloorUpdate)
     ->Arg(0)
@@ -193,6 +220,65 @@ BENCHMARK(BM_BusFloorUpdate)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0);
+
+// The tray's update and the floor's (sending as the tray does) in turns on one bus with one host,
+// each iteration one of each, the first of the two changing: both meet the same load of the
+// machine, so their ratio holds where each measured alone wanders with it.
+void BM_BusIconUpdateBesideFloor(benchmark::State& state) {
+    startToolkit();
+    HostedBus bus;
+    if (bus.Reads() == nullptr) {
+        state.SkipWithError("no private bus or host");
+        return;
+    }
+    bench::HostReads& reads = *bus.Reads();
+    TrayOnBus tray;
+    FloorItems floor(bus.Address(), bench::BusFloorItem::Sending::HandedOver);
+    if (!reads.AwaitRegistered(4)) {
+        state.SkipWithError("the items did not register");
+        return;
+    }
+    const auto update = [&](int which, std::size_t n) {
+        if (which == 0) {
+            tray.Update(n);
+        } else {
+            floor.Update();
+        }
+        return reads.Await(4);
+    };
+    if (!update(0, 0) || !update(1, 0)) {
+        state.SkipWithError("the host did not read the items");
+        return;
+    }
+    double seconds[2] = {0, 0};  // the tray's, the floor's
+    std::size_t n = 1;
+    for (auto _ : state) {
+        double both = 0;
+        for (std::size_t turn = 0; turn < 2; ++turn) {
+            const int which = static_cast<int>((turn + n) % 2);
+            const double before = bench::processCpuSeconds();
+            const bool read = update(which, n);
+            const double spent = bench::processCpuSeconds() - before;
+            seconds[which] += spent;
+            both += spent;
+            if (!read) {
+                state.SkipWithError("the host stopped reading");
+                return;
+            }
+        }
+        state.SetIterationTime(both);
+        ++n;
+    }
+    state.counters["tray_us"] =
+        benchmark::Counter(seconds[0] * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["floor_us"] =
+        benchmark::Counter(seconds[1] * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = seconds[0] / seconds[1];
+}
+BENCHMARK(BM_BusIconUpdateBesideFloor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 // What GDBus spends on the floor's messages of one update without the bus, on the main thread
 // alone so that its time is the work: arg 0, the four reads coming in turned from bytes into
@@ -260,11 +346,10 @@ const bool kUpdateBudget = bench::registerBudget(
     {"one tray update over the bus, both items changed, host reading", "us of own processor time",
      200.0, [](const bench::Results& r) { return r.nsPerIteration("BM_BusIconUpdate") / 1000.0; }});
 
-// Against the floor that sends as the tray does, so that the figure is what the tray adds.
+// Against the floor that sends as the tray does, taken in turns with it: what the tray adds.
 const bool kFloorBudget = bench::registerBudget(
-    {"tray update / GDBus floor for the same messages", "times", 1.2, [](const bench::Results& r) {
-         return r.nsPerIteration("BM_BusIconUpdate") / r.nsPerIteration("BM_BusFloorUpdate/1");
-     }});
+    {"tray update / GDBus floor for the same messages", "times", 1.2,
+     [](const bench::Results& r) { return r.counter("BM_BusIconUpdateBesideFloor", "ratio"); }});
 
 }  // namespace
 }  // namespace tarnel
