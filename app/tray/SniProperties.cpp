@@ -23,8 +23,20 @@ constexpr std::array<const char*, 15> kNames{"Category",
                                              "ItemIsMenu",
                                              "Menu"};
 
+// The empty picture, made once and shared (borrowed).
 GVariant* noPixmap() {
-    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+    static GVariant* const none =
+        g_variant_ref_sink(g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0));
+    return none;
+}
+
+// "(sa(iiay)ss)": built from its parts, as parsing a format string for it costs more than the
+// rest of an update's own work.
+GVariant* toolTipValue(const SniToolTipText& text) {
+    GVariant* parts[] = {g_variant_new_string(""), noPixmap(),
+                         g_variant_new_string(text.title.c_str()),
+                         g_variant_new_string(text.description.c_str())};
+    return g_variant_ref_sink(g_variant_new_tuple(parts, 4));
 }
 
 struct Filter {
@@ -45,14 +57,20 @@ GVariant* answer(const Filter& filter, GDBusMessage* message) {
     const gchar* interface = nullptr;
     if (g_strcmp0(member, "Get") == 0 && body != nullptr &&
         g_variant_is_of_type(body, G_VARIANT_TYPE("(ss)"))) {
-        const gchar* name = nullptr;
-        g_variant_get(body, "(&s&s)", &interface, &name);
-        if (std::string_view(interface) == kSniItemInterface) {
-            if (GVariant* value = filter.properties->Get(name)) {
-                GVariant* reply = g_variant_new("(v)", value);
-                g_variant_unref(value);
-                return reply;
-            }
+        // Taken apart and put together without format strings: this runs at every read of a
+        // change, and parsing them costs more than the rest.
+        GVariant* asked[] = {g_variant_get_child_value(body, 0),
+                             g_variant_get_child_value(body, 1)};
+        GVariant* value =
+            std::string_view(g_variant_get_string(asked[0], nullptr)) == kSniItemInterface
+                ? filter.properties->Get(g_variant_get_string(asked[1], nullptr))
+                : nullptr;
+        g_variant_unref(asked[0]);
+        g_variant_unref(asked[1]);
+        if (value != nullptr) {
+            GVariant* boxed = g_variant_new_variant(value);
+            g_variant_unref(value);
+            return g_variant_new_tuple(&boxed, 1);
         }
     } else if (g_strcmp0(member, "GetAll") == 0 && body != nullptr &&
                g_variant_is_of_type(body, G_VARIANT_TYPE("(s)"))) {
@@ -81,9 +99,7 @@ SniProperties::~SniProperties() {
 }
 
 void SniProperties::Show(GVariant* pixmap, std::string_view tip) {
-    const SniToolTipText text = sniToolTip(tip);
-    GVariant* toolTip = g_variant_ref_sink(g_variant_new(
-        "(s@a(iiay)ss)", "", noPixmap(), text.title.c_str(), text.description.c_str()));
+    GVariant* toolTip = toolTipValue(sniToolTip(tip));
     g_variant_ref(pixmap);
     {
         const std::lock_guard lock(mutex_);
@@ -121,7 +137,7 @@ GVariant* SniProperties::Get(std::string_view name) const {
         return g_variant_ref(toolTip_);
     }
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
-        return g_variant_ref_sink(noPixmap());
+        return g_variant_ref(noPixmap());
     }
     if (name == "ItemIsMenu") {
         return g_variant_ref_sink(g_variant_new_boolean(FALSE));

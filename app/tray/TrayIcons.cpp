@@ -28,23 +28,23 @@ void postMenuCommand(wxWindow& owner, int command) {
 class TrayIcons::Icon : public wxTaskBarIcon {
   public:
     Icon(wxWindow& owner, const std::function<void()>& showWindow, const wxIcon& picture,
-         const char* tip)
-        : owner_(owner), showWindow_(showWindow), picture_(picture), tip_(tip) {
+         std::string tip)
+        : owner_(owner), showWindow_(showWindow), picture_(picture), tip_(std::move(tip)) {
         Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { showWindow_(); });
         Bind(
             wxEVT_MENU, [this](wxCommandEvent& event) { postMenuCommand(owner_, event.GetId()); },
             ui::CommandId(res::ID_TRAY_EXIT));
     }
 
-    void Show() { SetIcon(picture_, tip_); }
+    void Show() { SetIcon(picture_, wxString::FromUTF8(tip_)); }
+    // Kept as given, and made the toolkit's text only when shown: on the bus it never is.
     void Set(const wxIcon& picture, const std::string& tip, bool shown) {
-        const wxString text = wxString::FromUTF8(tip);
         // The notification area is told only of a change.
-        if (picture.IsSameAs(picture_) && text == tip_) {
+        if (picture.IsSameAs(picture_) && tip == tip_) {
             return;
         }
         picture_ = picture;
-        tip_ = text;
+        tip_ = tip;
         if (shown) {
             Show();
         }
@@ -58,7 +58,7 @@ class TrayIcons::Icon : public wxTaskBarIcon {
     wxWindow& owner_;
     const std::function<void()>& showWindow_;
     wxIcon picture_;
-    wxString tip_;
+    std::string tip_;  // UTF-8
 };
 
 TrayIcons::TrayIcons(wxWindow& owner, std::function<void()> showWindow)
@@ -71,9 +71,8 @@ TrayIcons::TrayIcons(wxWindow& owner, std::function<void()> showWindow)
         pictures_.push_back(ui::ToIcon(trayIconImage(number)));
     }
     processor_ = std::make_unique<Icon>(owner, showWindow_, Picture(processorLook_.picture),
-                                        processorLook_.tip.c_str());
-    disk_ = std::make_unique<Icon>(owner, showWindow_, Picture(diskLook_.picture),
-                                   diskLook_.tip.c_str());
+                                        processorLook_.tip);
+    disk_ = std::make_unique<Icon>(owner, showWindow_, Picture(diskLook_.picture), diskLook_.tip);
     hostWatch_ = std::make_unique<SniHostWatch>([this] { Follow(); });
 }
 
