@@ -154,7 +154,15 @@ void CMonGraph::AddPoint(int newest, bool wrapped) {
 }
 
 void CMonGraph::Present() {
-    ShowNow();
+    if (!ShowsNow()) {
+        return;
+    }
+    // Ten times a second at a short cycle: the copy in the server goes straight onto the window.
+    const int marker = markerColumn(m_dCursorX, m_nWidth);
+    if (!m_serverCopy.ShowOn(*this, sourceColumn(m_dCursorX, m_nWidth), m_nWidth, m_nHeight,
+                             wxRect(marker, 0, 1, m_nHeight), m_penCursor.GetColour())) {
+        ShowNow();
+    }
 }
 
 void CMonGraph::CopyToServer(int x0, int x1) {

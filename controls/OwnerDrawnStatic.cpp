@@ -5,12 +5,15 @@
 namespace tarnel {
 
 void OwnerDrawnStatic::ShowNow() {
-    // A window not on the screen gets a paint event when it appears.
-    if (!painted_ || !IsShownOnScreen()) {
+    if (!ShowsNow()) {
         return;
     }
     wxClientDC dc(this);
     PaintTo(dc);
+}
+
+bool OwnerDrawnStatic::ShowsNow() const {
+    return painted_ && IsShownOnScreen();
 }
 
 bool OwnerDrawnStatic::CreateAt(wxWindow* parent, wxWindowID id, const wxRect& rect, long border) {

@@ -21,6 +21,9 @@ class OwnerDrawnStatic : public wxWindow {
     // Shows the new picture at once, straight onto the window: a repaint through the toolkit
     // costs a pass over the whole dialog, many times the drawing itself.
     void ShowNow();
+    // Whether a picture shown now reaches the screen: a window not on the screen gets a paint
+    // event when it appears.
+    bool ShowsNow() const;
 
   private:
     bool painted_ = false;  // before its first paint event the window has nothing to update

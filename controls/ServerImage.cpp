@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 #include <gtk/gtk.h>
+#include <wx/colour.h>
 #include <wx/dc.h>
+#include <wx/gdicmn.h>
 #include <wx/graphics.h>
 #include <wx/window.h>
 
@@ -50,8 +52,31 @@ void ServerImage::CopyColumns(wxDC& source, int x0, int x1) {
 }
 
 void ServerImage::ShowPart(wxDC& target, int sourceX, int width, int height) {
-    cairo_t* to = cairoOf(target);
-    if (!surface_ || to == nullptr) {
+    if (cairo_t* to = cairoOf(target)) {
+        paint(to, sourceX, width, height);
+    }
+}
+
+bool ServerImage::ShowOn(wxWindow& window, int sourceX, int width, int height, const wxRect& mark,
+                         const wxColour& colour) {
+    GdkWindow* shown = window.GTKGetDrawingWindow();
+    if (!surface_ || shown == nullptr) {
+        return false;
+    }
+    // What a client device context of the toolkit draws through, without its fonts and state.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    cairo_t* to = gdk_cairo_create(shown);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    paint(to, sourceX, width, height);
+    cairo_set_source_rgb(to, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
+    cairo_rectangle(to, mark.x, mark.y, mark.width, mark.height);
+    cairo_fill(to);
+    cairo_destroy(to);
+    return true;
+}
+
+void ServerImage::paint(cairo_t* to, int sourceX, int width, int height) {
+    if (!surface_) {
         return;
     }
     cairo_save(to);

@@ -4,8 +4,11 @@
 
 #include <memory>
 
+class wxColour;
 class wxDC;
+class wxRect;
 class wxWindow;
+struct _cairo;
 struct _cairo_surface;
 
 namespace tarnel {
@@ -20,8 +23,14 @@ class ServerImage {
     void CopyColumns(wxDC& source, int x0, int x1);
     // Shows width x height of it from column sourceX at the origin of target.
     void ShowPart(wxDC& target, int sourceX, int width, int height);
+    // The same straight onto the window it was made beside, with mark filled in colour over it,
+    // without the device context whose making costs more than the copy; false when it has none.
+    bool ShowOn(wxWindow& window, int sourceX, int width, int height, const wxRect& mark,
+                const wxColour& colour);
 
   private:
+    void paint(_cairo* to, int sourceX, int width, int height);
+
     struct Release {
         void operator()(_cairo_surface* surface) const;
     };
