@@ -2,12 +2,15 @@
 // side by side, and its resident memory over a long streamed record.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +133,7 @@ class Started {
         }
         posix_spawn_file_actions_destroy(&actions);
     }
+    explicit Started(pid_t pid) : pid_(pid > 0 ? pid : 0) {}
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
     ~Started() {
@@ -151,24 +155,64 @@ class Started {
     pid_t pid_ = 0;
 };
 
+// The least a sample of the record can ask of the system, in a child of its own so that its
+// processor time is measured as the record's is: one timed wake, the executable's link, the
+// process's stat, io and status through files kept open, and one row appended to a log.
+pid_t startLeastSampler(pid_t target, const std::string& log) {
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "/proc/%d", static_cast<int>(target));
+    const int dir = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::array<int, 3> files{::openat(dir, "stat", O_RDONLY | O_CLOEXEC),
+                                   ::openat(dir, "io", O_RDONLY | O_CLOEXEC),
+                                   ::openat(dir, "status", O_RDONLY | O_CLOEXEC)};
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    std::array<char, 4096> buffer{};
+    std::array<char, 240> row{};  // about a row of the watch log
+    row.fill('0');
+    row[row.size() - 2] = '\r';
+    row[row.size() - 1] = '\n';
+    for (;;) {
+        const timespec cycle{0, 100'000'000};
+        ::ppoll(nullptr, 0, &cycle, nullptr);
+        if (::readlinkat(dir, "exe", buffer.data(), buffer.size()) < 0) {
+            _exit(1);
+        }
+        for (const int file : files) {
+            if (::pread(file, buffer.data(), buffer.size(), 0) < 0) {
+                _exit(1);
+            }
+        }
+        if (::write(out, row.data(), row.size()) < 0) {
+            _exit(1);
+        }
+    }
+}
+
 std::int64_t linesIn(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
 
 // Both watch the same idle process at once for the same stretch, after both have started; each
-// one's processor time over that stretch is divided by the samples it took in it.
+// one's processor time over that stretch is divided by the samples it took in it. The least
+// sampler takes its samples beside them.
 void BM_RecordAgainstPidstat(benchmark::State& state) {
     for (auto _ : state) {
         ScratchFolder folder;
         const std::string log = folder.file("watch.log");
+        const std::string leastLog = folder.file("least.log");
         Started target({"/bin/sleep", "600"}, true);
         const std::string pid = std::to_string(target.pid());
         Started tarnel({TARNEL_PROGRAM_PATH, "record", "--quiet", "--cycle", "100", "--pid", pid,
                         "--out", log},
                        true);
         Started pidstat({PIDSTAT_PATH, "-h", "-r", "-u", "-d", "-p", pid, "1"}, true);
-        if (target.pid() == 0 || tarnel.pid() == 0 || pidstat.pid() == 0) {
+        Started least(startLeastSampler(target.pid(), leastLog));
+        if (target.pid() == 0 || tarnel.pid() == 0 || pidstat.pid() == 0 || least.pid() == 0) {
             state.SkipWithError("a program could not be started");
             return;
         }
@@ -176,14 +220,18 @@ void BM_RecordAgainstPidstat(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double tarnel0 = tarnel.cpuNs();
         const double pidstat0 = pidstat.cpuNs();
+        const double least0 = least.cpuNs();
         const std::int64_t rows0 = linesIn(log);
+        const std::int64_t leastRows0 = linesIn(leastLog);
         std::this_thread::sleep_for(8s);
         const double tarnel1 = tarnel.cpuNs();
         const double pidstat1 = pidstat.cpuNs();
+        const double least1 = least.cpuNs();
         const std::int64_t rows1 = linesIn(log);
+        const std::int64_t leastRows1 = linesIn(leastLog);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (rows1 <= rows0 || rows0 < 3) {
+        if (rows1 <= rows0 || rows0 < 3 || leastRows1 <= leastRows0) {
             state.SkipWithError("the record took no samples");
             return;
         }
@@ -192,6 +240,10 @@ void BM_RecordAgainstPidstat(benchmark::State& state) {
         state.counters["tarnelUs"] = tarnelPerSample / 1000;
         state.counters["pidstatUs"] = pidstatPerSample / 1000;
         state.counters["ratio"] = tarnelPerSample / pidstatPerSample;
+        const double leastPerSample =
+            (least1 - least0) / static_cast<double>(leastRows1 - leastRows0);
+        state.counters["leastUs"] = leastPerSample / 1000;
+        state.counters["leastRatio"] = leastPerSample / pidstatPerSample;
     }
 }
 BENCHMARK(BM_RecordAgainstPidstat)->Unit(benchmark::kSecond)->Iterations(1);
@@ -200,6 +252,11 @@ const bool registered =
     bench::registerBudget(
         {"record processor time per sample vs pidstat", "x", 0.5,
          [](const bench::Results& r) { return r.counter("BM_RecordAgainstPidstat", "ratio"); }}) &&
+    // Where the line above cannot go: the least sampler, against the same pidstat.
+    bench::registerBudget({"least system calls of a record sample vs pidstat", "x", 0.5,
+                           [](const bench::Results& r) {
+                               return r.counter("BM_RecordAgainstPidstat", "leastRatio");
+                           }}) &&
     bench::registerBudget({"record resident memory growth, sample 1000 to 100000", "MiB", 1.0,
                            [](const bench::Results& r) {
                                return r.counter("BM_StreamedRecordMemory", "growthMiB");
