@@ -17,10 +17,10 @@ std::int32_t cyclePercent(std::int64_t now, std::int64_t previous, std::int64_t 
         std::clamp<std::int64_t>(perProcessor / (cycleMs * 100), 0, 100));
 }
 
-double cycleSeconds(std::int64_t now, std::int64_t baseline, std::int64_t cycleMs) {
-    return cycleMs < 1
-               ? 0.0
-               : static_cast<double>(now - baseline) / (static_cast<double>(cycleMs) * 10000.0);
+// Processor times are in 100-ns units; the figure is titled in seconds, so it is seconds at every
+// cycle, not a count of cycles.
+double secondsSince(std::int64_t now, std::int64_t baseline) {
+    return static_cast<double>(now - baseline) / 10000000.0;
 }
 
 // Counters read as unsigned may exceed the signed range; the difference wraps as the machine's
@@ -40,8 +40,8 @@ SampleRecord buildSampleRecord(const ProcessSample& current, const ProcessSample
     r.time = calendarTime;
     r.cpuKernel = cyclePercent(current.kernelTime, previous.kernelTime, cycleMs, processorCount);
     r.cpuUser = cyclePercent(current.userTime, previous.userTime, cycleMs, processorCount);
-    r.cpuKernelSeconds = cycleSeconds(current.kernelTime, baseline.kernelTime, cycleMs);
-    r.cpuUserSeconds = cycleSeconds(current.userTime, baseline.userTime, cycleMs);
+    r.cpuKernelSeconds = secondsSince(current.kernelTime, baseline.kernelTime);
+    r.cpuUserSeconds = secondsSince(current.userTime, baseline.userTime);
     r.perfCpu = machine.cpuTime;
     r.perfCpuKernel = privilegedShare(machine);
     r.perfDiskRead = machine.diskReadRate;

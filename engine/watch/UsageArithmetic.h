@@ -16,7 +16,7 @@ struct PreviousTimes {
 
 // Percentages over one nominal cycle against the previous times, seconds and deltas against the
 // baseline, machine figures copied from the latest refresh. A cycleMs below 1 gives zero
-// percentages and seconds.
+// percentages.
 SampleRecord buildSampleRecord(const ProcessSample& current, const ProcessSample& baseline,
                                PreviousTimes previous, std::int64_t cycleMs,
                                std::uint32_t processorCount, const PerfSnapshot& machine,

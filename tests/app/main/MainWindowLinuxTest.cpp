@@ -1,6 +1,7 @@
 // The main window over this machine's processes: a child of the test, listed and watched.
 #include <gtest/gtest.h>
 #include <time.h>
+#include <wx/spinctrl.h>
 
 #include <algorithm>
 #include <optional>
@@ -66,6 +67,29 @@ TEST_F(MainWindowOnLinux, WatchesAChildFromItsListRowAndItsFiguresMove) {
     dialog->OnWatchTick();
     EXPECT_EQ(text(IDC_START), "Start");
     EXPECT_FALSE(dialog->WatchTimerRunning());
+}
+
+// Processor seconds are the child's own at every cycle, whatever the cycle.
+TEST_F(MainWindowOnLinux, ProcessorSecondsAreTheChildsOwnAtEveryCycle) {
+    dialog = std::make_unique<CTarnelDlg>(platform_, settings_);
+    for (const int cycleMs : {100, 1000, 5000}) {
+        SCOPED_TRACE(cycleMs);
+        auto child = TestChild::start();
+        ASSERT_TRUE(child);
+        dialog->ControlAs<wxSpinCtrl>(IDC_CYCLE)->SetValue(cycleMs);
+        click(IDC_LIST_UPDATE);
+        selectRow(static_cast<std::uint32_t>(child->pid()));
+        click(IDC_START);
+        dialog->OnWatchTick();
+        // The child's processor time in ns, as it reads its own clock.
+        const double before = std::stod(child->ask("burn 0"));
+        const double after = std::stod(child->ask("burn 250"));
+        dialog->OnWatchTick();
+        // The kernel counts in 10 ms ticks.
+        EXPECT_NEAR(std::stod(text(IDC_CPU_TOTAL_SECONDS)), (after - before) / 1e9, 0.03);
+        click(IDC_START);
+        child->reap();
+    }
 }
 
 // The row names its process by number and start time: one that has exited but is not reaped, or

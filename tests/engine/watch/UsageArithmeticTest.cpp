@@ -42,25 +42,20 @@ TEST(UsageArithmetic, KernelAndUserAreMeasuredSeparately) {
     EXPECT_EQ(r.cpuUser, 20);
 }
 
-TEST(UsageArithmetic, SecondsAreMeasuredFromTheBaselineInCycleUnits) {
+TEST(UsageArithmetic, SecondsAreTrueSecondsSinceTheBaselineAtEveryCycle) {
     ProcessSample baseline;
     baseline.kernelTime = 10000000;
     baseline.userTime = 20000000;
     ProcessSample current;
     current.kernelTime = 35000000;
     current.userTime = 21000000;
-    // Previous times play no part in the seconds.
+    // Previous times play no part in the seconds, nor does the cycle.
     const PreviousTimes previous{34000000, 20500000};
-
-    const SampleRecord atDefault = buildSampleRecord(current, baseline, previous, 1000, 4, {}, 0);
-    EXPECT_DOUBLE_EQ(atDefault.cpuKernelSeconds, 2.5);
-    EXPECT_DOUBLE_EQ(atDefault.cpuUserSeconds, 0.1);
-    const SampleRecord atHalf = buildSampleRecord(current, baseline, previous, 500, 4, {}, 0);
-    EXPECT_DOUBLE_EQ(atHalf.cpuKernelSeconds, 5.0);
-    for (const std::int64_t cycleMs : {0, -1}) {
-        const SampleRecord none = buildSampleRecord(current, baseline, previous, cycleMs, 4, {}, 0);
-        EXPECT_EQ(none.cpuKernelSeconds, 0.0);
-        EXPECT_EQ(none.cpuUserSeconds, 0.0);
+    for (const std::int64_t cycleMs : {100, 500, 1000, 5000, 0, -1}) {
+        SCOPED_TRACE(cycleMs);
+        const SampleRecord r = buildSampleRecord(current, baseline, previous, cycleMs, 4, {}, 0);
+        EXPECT_DOUBLE_EQ(r.cpuKernelSeconds, 2.5);
+        EXPECT_DOUBLE_EQ(r.cpuUserSeconds, 0.1);
     }
 }
 

@@ -220,7 +220,7 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     first.kernelTime += 5000000;
     platform.advance(2000);
     watch.tick();
-    EXPECT_DOUBLE_EQ(history.records()[0].cpuKernelSeconds, 1.0);
+    EXPECT_DOUBLE_EQ(history.records()[0].cpuKernelSeconds, 0.5);
     view.take();
 
     platform.removeProcess(7);
@@ -243,7 +243,7 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     watch.tick();
     ASSERT_EQ(history.position(), 2);
     const SampleRecord& r = history.records()[1];
-    EXPECT_DOUBLE_EQ(r.cpuKernelSeconds, 0.2);
+    EXPECT_DOUBLE_EQ(r.cpuKernelSeconds, 0.1);
     EXPECT_EQ(r.memDeltaUsage, 0);
     const Events shown = view.take();
     EXPECT_EQ(shown[1], "text ModulePath /opt/App/bin/app");
