@@ -309,7 +309,7 @@ bool LinuxPlatform::GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_
     if (!memory) {
         return false;
     }
-    // The peak belongs to the process, not to its identifier, so its start time is needed once.
+    // The peaks belong to the process, not to its identifier, so its start time is needed once.
     if (!slot->startTicks) {
         const auto text = readProcessFile(*slot, ProcFile::Stat);
         const auto stat = text ? linux_platform::parseStat(*text) : std::nullopt;
@@ -319,11 +319,13 @@ bool LinuxPlatform::GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_
         slot->startTicks = stat->startTicks;
     }
     const std::uint64_t privateBytes = memory->privateKb * 1024;
+    const linux_platform::MemoryPeak peak =
+        peaks_.update(slot->pid, *slot->startTicks, {memory->residentPeakKb * 1024, privateBytes});
     counters->cb = sizeof(PROCESS_MEMORY_COUNTERS);
     counters->WorkingSetSize = memory->residentKb * 1024;
-    counters->PeakWorkingSetSize = memory->residentPeakKb * 1024;
+    counters->PeakWorkingSetSize = peak.resident;
     counters->PagefileUsage = privateBytes;
-    counters->PeakPagefileUsage = peaks_.update(slot->pid, *slot->startTicks, privateBytes);
+    counters->PeakPagefileUsage = peak.privateBytes;
     return true;
 }
 

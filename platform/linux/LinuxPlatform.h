@@ -15,7 +15,7 @@
 #include "platform/linux/GlibcHeap.h"
 #include "platform/linux/MachineText.h"
 #include "platform/linux/MapsText.h"
-#include "platform/linux/PagefilePeaks.h"
+#include "platform/linux/MemoryPeaks.h"
 #include "platform/linux/ProcessSlots.h"
 #include "platform/linux/ProcessText.h"
 #include "platform/linux/ReadBuffer.h"
@@ -121,7 +121,7 @@ class LinuxPlatform : public Platform {
     linux_platform::UniqueFd meminfo_;
     linux_platform::ReadBuffer buffer_;
     linux_platform::ProcessSlots slots_;
-    linux_platform::PagefilePeaks peaks_;
+    linux_platform::MemoryPeaks peaks_;
     linux_platform::RegistryTable registry_;
     linux_platform::CounterQueries counters_;
     std::uint64_t nextHandleId_ = 1;

@@ -1,12 +1,11 @@
-#include "platform/linux/PagefilePeaks.h"
+#include "platform/linux/MemoryPeaks.h"
 
 #include <algorithm>
 #include <new>
 
 namespace tarnel::linux_platform {
 
-std::uint64_t PagefilePeaks::update(std::uint32_t pid, std::uint64_t startTicks,
-                                    std::uint64_t current) {
+MemoryPeak MemoryPeaks::update(std::uint32_t pid, std::uint64_t startTicks, MemoryPeak current) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), pid,
                                [](const Entry& e, std::uint32_t p) { return e.pid < p; });
     if (it == entries_.end() || it->pid != pid) {
@@ -18,11 +17,12 @@ std::uint64_t PagefilePeaks::update(std::uint32_t pid, std::uint64_t startTicks,
     } else if (it->startTicks != startTicks) {
         *it = Entry{pid, startTicks, current};
     }
-    it->peak = std::max(it->peak, current);
+    it->peak.resident = std::max(it->peak.resident, current.resident);
+    it->peak.privateBytes = std::max(it->peak.privateBytes, current.privateBytes);
     return it->peak;
 }
 
-void PagefilePeaks::retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit) {
+void MemoryPeaks::retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit) {
     std::erase_if(entries_, [&](const Entry& e) {
         return e.pid <= limit && !std::binary_search(pids.begin(), pids.end(), e.pid);
     });

@@ -16,10 +16,9 @@ std::string stat(std::uint32_t pid, const std::string& name, int userTicks) {
            std::to_string(userTicks) + " 5 0 0 20 0 1 0 777 1000 50\n";
 }
 
-std::string status(std::uint32_t pid, int dataKb) {
-    return "Name:\tx\nPid:\t" + std::to_string(pid) +
-           "\nVmHWM:\t 900 kB\nVmRSS:\t 800 kB\nVmData:\t " + std::to_string(dataKb) +
-           " kB\nVmStk:\t 100 kB\n";
+std::string status(std::uint32_t pid, int dataKb, int highWaterKb = 900) {
+    return "Name:\tx\nPid:\t" + std::to_string(pid) + "\nVmHWM:\t " + std::to_string(highWaterKb) +
+           " kB\nVmRSS:\t 800 kB\nVmData:\t " + std::to_string(dataKb) + " kB\nVmStk:\t 100 kB\n";
 }
 
 // Written before the platform opens its root.
@@ -124,7 +123,8 @@ TEST_F(ProcessFixture, DamagedFilesFailTheirQueries) {
     EXPECT_FALSE(platform.OpenProcess(0, 300));
 }
 
-TEST_F(ProcessFixture, PrivatePeakIsTheHighestRead) {
+// The kernel's high-water mark is updated lazily and can read lower than it did before.
+TEST_F(ProcessFixture, PeaksAreTheHighestRead) {
     const auto readMemory = [&] {
         PROCESS_MEMORY_COUNTERS memory;
         EXPECT_TRUE(platform.GetProcessMemoryInfo(platform.OpenProcess(kRead, 300), &memory,
@@ -137,13 +137,16 @@ TEST_F(ProcessFixture, PrivatePeakIsTheHighestRead) {
     EXPECT_EQ(first.PagefileUsage, 1100U * 1024);
     EXPECT_EQ(first.PeakPagefileUsage, 1100U * 1024);
 
-    tree.write("proc/300/status", status(300, 400));
+    tree.write("proc/300/status", status(300, 400, 896));
     const PROCESS_MEMORY_COUNTERS lower = readMemory();
     EXPECT_EQ(lower.PagefileUsage, 500U * 1024);
     EXPECT_EQ(lower.PeakPagefileUsage, 1100U * 1024);
+    EXPECT_EQ(lower.PeakWorkingSetSize, 900U * 1024);
 
-    tree.write("proc/300/status", status(300, 2000));
-    EXPECT_EQ(readMemory().PeakPagefileUsage, 2100U * 1024);
+    tree.write("proc/300/status", status(300, 2000, 1000));
+    const PROCESS_MEMORY_COUNTERS higher = readMemory();
+    EXPECT_EQ(higher.PeakPagefileUsage, 2100U * 1024);
+    EXPECT_EQ(higher.PeakWorkingSetSize, 1000U * 1024);
 
     PROCESS_MEMORY_COUNTERS small;
     EXPECT_FALSE(
