@@ -1,7 +1,10 @@
 #include "ui/EditText.h"
 
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #ifdef __WXGTK__
@@ -17,7 +20,28 @@ GtkEntry* singleLineEntry(wxTextCtrl& edit) {
     return !edit.IsMultiLine() && widget != nullptr && GTK_IS_ENTRY(widget) ? GTK_ENTRY(widget)
                                                                             : nullptr;
 }
+
+// Where the entry draws its text. A hidden window's entry may not have been laid out yet; its
+// room is then its size less its style's padding and border.
+int textAreaWidth(GtkEntry* entry, int outerWidth) {
+    GdkRectangle area{};
+    gtk_entry_get_text_area(entry, &area);
+    if (area.width > 0) {
+        return area.width;
+    }
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(entry));
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{};
+    GtkBorder border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    return outerWidth - padding.left - padding.right - border.left - border.right;
+}
 #endif
+
+// Below this a figure is no longer read at a glance; it is not reached by any figure the program
+// shows in the edits it has.
+constexpr double kSmallestPointSize = 5.0;
 
 }  // namespace
 
@@ -35,6 +59,47 @@ void ReplaceEditText(wxTextCtrl& edit, std::string_view text) {
     }
 #endif
     edit.ChangeValue(wxString::FromUTF8(text.data(), text.size()));
+}
+
+void FitEditText(wxTextCtrl& edit) {
+    const wxFont normal =
+        edit.GetParent() != nullptr ? edit.GetParent()->GetFont() : edit.GetFont();
+    const wxString text = edit.GetValue();
+    int available = edit.GetClientSize().GetWidth();
+#ifdef __WXGTK__
+    if (GtkEntry* entry = singleLineEntry(edit)) {
+        available = textAreaWidth(entry, edit.GetSize().GetWidth());
+    }
+#endif
+    double size = normal.GetFractionalPointSize();
+    const auto sized = [&](double points) {
+        wxFont font(normal);
+        font.SetFractionalPointSize(points);
+        return font;
+    };
+    const auto widthAt = [&](double points) {
+        int width = 0;
+        const wxFont font = sized(points);
+        edit.GetTextExtent(text, &width, nullptr, nullptr, nullptr, &font);
+        return width;
+    };
+    if (available > 0 && !text.empty()) {
+        // Width grows with the size about in proportion; the estimate is then checked.
+        for (int width = widthAt(size); width > available && size > kSmallestPointSize;
+             width = widthAt(size)) {
+            const double estimate = std::floor(size * available / width * 4.0) / 4.0;
+            size = std::max(kSmallestPointSize, std::min(estimate, size - 0.25));
+        }
+    }
+    const bool shrunk = size < normal.GetFractionalPointSize();
+    if (edit.GetFont().GetFractionalPointSize() != size) {
+        edit.SetFont(sized(size));
+    }
+    if (shrunk) {
+        edit.SetToolTip(text);
+    } else if (edit.GetToolTip() != nullptr) {
+        edit.UnsetToolTip();
+    }
 }
 
 void ShowEditTextEnd(wxTextCtrl& edit) {

@@ -39,9 +39,12 @@ void CTarnelDlg::setEditText(int controlId, wxTextCtrl& edit, std::string_view t
     if (shown->second != text) {
         shown->second = text;
         ui::ReplaceEditText(edit, text);
-        // A number too long for its edit shows its last digits, never a prefix that reads as a
-        // smaller number; a path shows its program's name.
-        ui::ShowEditTextEnd(edit);
+        // A path too long for its edit shows its program's name; a figure always reads whole.
+        if (controlId == res::IDC_MODULE_PATH) {
+            ui::ShowEditTextEnd(edit);
+        } else {
+            ui::FitEditText(edit);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <memory>
 #include <string>
@@ -92,6 +93,61 @@ TEST_F(EditTextTest, ShowingTheEndShowsWhatMovingThePointToTheEndShows) {
         if (c.text == tooWide) {
             // Drawn from left of the edit, so that its end shows.
             EXPECT_LT(shownAt, 0);
+        }
+    }
+}
+
+// What the user sees of the edit's text: its width as laid out now and where it is drawn, against
+// where the entry has room for text.
+struct ShownText {
+    int width = 0;
+    int drawnAt = 0;
+    GdkRectangle room{};
+};
+
+ShownText shownText(wxTextCtrl& edit) {
+    GtkEntry* entry = GTK_ENTRY(edit.GetHandle());
+    ShownText shown;
+    pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &shown.width, nullptr);
+    gtk_entry_get_text_area(entry, &shown.room);
+    shown.drawnAt = textOffset(edit);
+    return shown;
+}
+
+TEST_F(EditTextTest, AFigureWiderThanItsEditReadsWholeInASmallerSizeAndInItsTooltip) {
+    GtkWidget* entry = readOnly_->GetHandle();
+    ASSERT_TRUE(test::waitUntil([&] { return gtk_widget_get_allocated_width(entry) > 100; }));
+    const double normal = frame_->GetFont().GetFractionalPointSize();
+    const std::string wide = "2,726,297,600,000";
+    const struct {
+        std::string text;
+        bool shrinks;
+    } cases[] = {
+        {"1,234", false},
+        {wide, true},
+        {wide + ",000", true},
+        {"98,765", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::ReplaceEditText(*readOnly_, c.text);
+        ui::FitEditText(*readOnly_);
+        ShownText shown;
+        EXPECT_TRUE(test::waitUntil([&] {
+            shown = shownText(*readOnly_);
+            return shown.width <= shown.room.width;
+        })) << shown.width
+            << " px of text in " << shown.room.width;
+        // Its first digit is in sight.
+        EXPECT_GE(shown.drawnAt, shown.room.x);
+        EXPECT_EQ(readOnly_->GetValue().utf8_string(), c.text);
+        if (c.shrinks) {
+            EXPECT_LT(readOnly_->GetFont().GetFractionalPointSize(), normal);
+            ASSERT_NE(readOnly_->GetToolTip(), nullptr);
+            EXPECT_EQ(readOnly_->GetToolTip()->GetTip().utf8_string(), c.text);
+        } else {
+            EXPECT_EQ(readOnly_->GetFont().GetFractionalPointSize(), normal);
+            EXPECT_EQ(readOnly_->GetToolTip(), nullptr);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <fstream>
 #include <functional>
@@ -212,13 +213,27 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
     };
     for (const auto& [id, value] : expected) {
         EXPECT_EQ(text(id), value) << "control " << id;
-        // Too long for its edit, a figure shows its last digits, not a prefix.
-        if (auto* edit = dynamic_cast<wxTextCtrl*>(d.Control(id))) {
-            EXPECT_EQ(edit->GetInsertionPoint(), edit->GetLastPosition()) << "control " << id;
-        }
     }
     EXPECT_EQ(d.History().position(), 1);
     EXPECT_EQ(d.History().records()[0].memDeltaUsage, -4096);
+
+    // A figure too wide for its edit reads whole in a smaller size, and in full in its tooltip;
+    // back within the edit, it takes the dialog's size again.
+    auto* written = d.ControlAs<wxTextCtrl>(IDC_IO_WRITE);
+    const double normalSize = d.GetFont().GetFractionalPointSize();
+    worker.io.WriteTransferCount = 2'726'297'600'000;
+    platform.advance(100);
+    d.OnWatchTick();
+    EXPECT_EQ(text(IDC_IO_WRITE), "2,726,297,600,000");
+    EXPECT_EQ(written->GetInsertionPoint(), 0);
+    EXPECT_LT(written->GetFont().GetFractionalPointSize(), normalSize);
+    ASSERT_NE(written->GetToolTip(), nullptr);
+    EXPECT_EQ(written->GetToolTip()->GetTip(), "2,726,297,600,000");
+    worker.io.WriteTransferCount = 10'000;
+    platform.advance(100);
+    d.OnWatchTick();
+    EXPECT_EQ(written->GetFont().GetFractionalPointSize(), normalSize);
+    EXPECT_EQ(written->GetToolTip(), nullptr);
 
     // Typed over, a value is put back by the next cycle even though it did not change.
     d.ControlAs<wxTextCtrl>(IDC_MEM_USAGE)->SetValue("typed");
