@@ -50,7 +50,7 @@ bool CTarnelApp::OnInit() {
 int CTarnelApp::OnRun() {
     CTarnelDlg dialog(*platform_, settings_);
     SetTopWindow(&dialog);
-    dialog.ShowModal();
+    dialog.Run();
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// The application: start-up, the settings file, the main dialog run modally, the settings
+// The application: start-up, the settings file, the main dialog run until it ends, the settings
 // written back at the end.
 #pragma once
 

@@ -4,6 +4,8 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dataview.h>
+#include <wx/event.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -47,6 +49,8 @@ constexpr std::array<int, 4> kLampIds = {res::IDC_DISK_READ_LAMP, res::IDC_DISK_
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
+    EVT_BUTTON(res::IDOK, CTarnelDlg::OnQuit)
+    EVT_CLOSE(CTarnelDlg::OnClose)
     EVT_BUTTON(res::IDC_START, CTarnelDlg::OnStartStop)
     EVT_BUTTON(res::IDC_LIST_UPDATE, CTarnelDlg::OnListUpdate)
     EVT_BUTTON(res::IDC_SAVE, CTarnelDlg::OnSave)
@@ -229,8 +233,39 @@ void CTarnelDlg::OnTrayIconCheck(wxCommandEvent&) {
     }
 }
 
+int CTarnelDlg::Run() {
+    wxGUIEventLoop loop;
+    Show();
+    runLoop_ = &loop;
+    loop.Run();
+    runLoop_ = nullptr;
+    return GetReturnCode();
+}
+
+// Quit, and Enter and Escape, which press it.
+void CTarnelDlg::OnQuit(wxCommandEvent&) {
+    EndRun(res::IDOK);
+}
+
+void CTarnelDlg::OnClose(wxCloseEvent&) {
+    EndRun(res::IDOK);
+}
+
 void CTarnelDlg::OnTrayExit(wxCommandEvent&) {
-    EndDialog(res::IDOK);
+    EndRun(res::IDOK);
+}
+
+void CTarnelDlg::EndRun(int returnCode) {
+    if (IsModal()) {
+        EndModal(returnCode);
+        return;
+    }
+    SetReturnCode(returnCode);
+    Hide();
+    // A box or a menu may run a loop of its own inside this one; the run ends after it.
+    if (runLoop_ != nullptr) {
+        runLoop_->ScheduleExit(returnCode);
+    }
 }
 
 void CTarnelDlg::OnAbout(wxCommandEvent&) {

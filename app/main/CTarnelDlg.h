@@ -18,7 +18,9 @@
 #include "engine/watch/WatchView.h"
 #include "ui/TemplateDialog.h"
 
+class wxCloseEvent;
 class wxContextMenuEvent;
+class wxGUIEventLoop;
 class wxIconizeEvent;
 class wxTextCtrl;
 class wxDataViewEvent;
@@ -39,6 +41,12 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     // when the dialog is destroyed, and the tray check box changes its TRAYICON.
     CTarnelDlg(Platform& platform, Settings& settings);
     ~CTarnelDlg() override;
+
+    // Shows the dialog and runs until it ends (Quit, Enter, Escape, the title bar's close, the
+    // tray's Exit); gives the code it ended with. The run is modeless: on GTK hiding a modal
+    // dialog ends it, and a tray menu never reaches an owner that runs modally, so a modal run
+    // could neither hide to the tray nor be ended from it.
+    int Run();
 
     // Timer 100 and timer 101; public so tests can run them without waiting.
     void OnMachineRefresh();
@@ -79,6 +87,10 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void OnListDoubleClick(wxDataViewEvent& event);
     void OnViewVirtualMemory(wxCommandEvent& event);
     void OnExitProcess(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // Ends the run (or a modal run, as a modal dialog ends) with this code.
+    void EndRun(int returnCode);
     void OnIconize(wxIconizeEvent& event);
     void OnTimer(wxTimerEvent& event);
     void HideToTray();
@@ -122,6 +134,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     std::unique_ptr<TargetSelection> targetSelection_;
     std::unique_ptr<TrayIcons> tray_;
     bool hiddenToTray_ = false;
+    wxGUIEventLoop* runLoop_ = nullptr;  // while Run runs
     // What SetControlText last put in each edit that nothing changed since: reading a text back
     // from the toolkit on every tick costs more than the comparison it serves.
     std::unordered_map<int, std::string> shownTexts_;

@@ -334,6 +334,48 @@ TEST_F(TrayDialogTest, MinimisingHidesTheWindowAndADoubleClickOnAnIconBringsItBa
     EXPECT_TRUE(waitUntil([&] { return !d.IsIconized(); }));
 }
 
+// Hidden in the tray the run goes on, and the watch with it; only Quit ends it.
+TEST_F(TrayDialogTest, ARunHiddenInTheTrayGoesOnWatchingUntilQuit) {
+    settings.trayIcon = 1;
+    ScriptedPlatform::Process& worker = platform.addProcess(300, "/opt/app/worker");
+    CTarnelDlg& d = open();
+    bool quit = false;
+    std::int32_t recorded = 0;
+    d.CallAfter([&] {
+        std::optional<TopLevelWindow> window;
+        if (waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); }) &&
+            waitUntil([] { return embeddedIcons().size() == 2; })) {
+            selectRow(300);
+            click(IDC_START);
+            d.OnWatchTick();
+            d.OnWatchTick();
+            recorded = d.History().position();
+            window->minimise();
+            EXPECT_TRUE(waitUntil([&] { return d.HiddenToTray(); }));
+        }
+        d.CallAfter([&] {
+            // The run went on after the window was hidden.
+            worker.kernelTime += 1'000'000;
+            d.OnWatchTick();
+            const std::vector<ScreenRect> icons = embeddedIcons();
+            if (!icons.empty()) {
+                wxUIActionSimulator mouse;
+                mouse.MouseMove(icons.back().x + icons.back().width / 2,
+                                icons.back().y + icons.back().height / 2);
+                mouse.MouseDblClick();
+            }
+            EXPECT_TRUE(waitUntil([] { return TopLevelWindow::find("Tarnel").has_value(); }));
+            EXPECT_EQ(d.History().position(), recorded + 1);
+            EXPECT_TRUE(d.WatchTimerRunning());
+            quit = true;
+            click(IDOK);
+        });
+    });
+    EXPECT_EQ(d.Run(), IDOK);
+    EXPECT_TRUE(quit);
+    EXPECT_GE(recorded, 1);
+}
+
 // A window minimised while the option was off stays minimised when it is turned on; the next
 // refresh hides it.
 TEST_F(TrayDialogTest, AWindowMinimisedWithTheTrayOffIsHiddenAtTheRefreshAfterItIsTurnedOn) {

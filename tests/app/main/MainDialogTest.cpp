@@ -519,46 +519,53 @@ TEST_F(MainDialogTest, AboveAThousandProcessesTheListSaysItHidesSomeAndFileModeF
     EXPECT_EQ(text(IDC_TARGET_FRAME), "");
 }
 
-// Quit, the tray menu's Exit and the Escape key end a modal run (Escape as Quit, the dialog having
-// no Cancel button); meanwhile the dialog answers as usual.
-TEST_F(MainDialogTest, QuitTheTrayMenusExitAndEscapeEndTheModalRun) {
+// Quit, Enter, the close box, the tray menu's Exit and the Escape key end the run (Escape as Quit,
+// the dialog having no Cancel button); meanwhile the dialog answers as usual.
+TEST_F(MainDialogTest, QuitEnterTheCloseBoxTheTrayMenusExitAndEscapeEndTheRun) {
+    const auto key = [](int code) {
+        return [code](CTarnelDlg& d) {
+            wxKeyEvent press(wxEVT_CHAR_HOOK);
+            press.m_keyCode = code;
+            press.SetEventObject(&d);
+            d.GetEventHandler()->ProcessEvent(press);
+        };
+    };
     const struct {
         const char* name;
         std::function<void(CTarnelDlg&)> end;
     } endings[] = {
         {"Quit", [this](CTarnelDlg&) { click(IDOK); }},
+        {"close box", [](CTarnelDlg& d) { d.Close(); }},
         {"tray Exit",
          [](CTarnelDlg& d) {
              wxCommandEvent exit(wxEVT_MENU, ui::CommandId(ID_TRAY_EXIT));
              d.GetEventHandler()->ProcessEvent(exit);
          }},
-        {"Escape",
-         [](CTarnelDlg& d) {
-             wxKeyEvent escape(wxEVT_CHAR_HOOK);
-             escape.m_keyCode = WXK_ESCAPE;
-             escape.SetEventObject(&d);
-             d.GetEventHandler()->ProcessEvent(escape);
-         }},
+        {"Escape", key(WXK_ESCAPE)},
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
         CTarnelDlg& d = open();
         bool ran = false;
+        bool leftRunning = false;
         d.CallAfter([&] {
             ran = true;
-            EXPECT_TRUE(d.IsModal());
+            EXPECT_TRUE(d.IsShown());
+            EXPECT_FALSE(d.IsModal());
             wxTEST_DIALOG(click(IDC_START), ExpectMessageBox("Process Not Selected."));
             d.OnMachineRefresh();
             ending.end(d);
             // Should the dialog go on, the test fails instead of waiting for a person.
-            d.CallAfter([&d] {
-                if (d.IsModal()) {
-                    d.EndModal(wxID_NONE);
+            d.CallAfter([&] {
+                if (d.IsShown()) {
+                    leftRunning = true;
+                    click(IDOK);
                 }
             });
         });
-        EXPECT_EQ(d.ShowModal(), IDOK);
+        EXPECT_EQ(d.Run(), IDOK);
         EXPECT_TRUE(ran);
+        EXPECT_FALSE(leftRunning);
         EXPECT_FALSE(d.IsShown());
     }
 }

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/uiaction.h>
 
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "tests/app/main/TopLevelWindows.h"
+#include "tests/app/tray/PrivateBus.h"
+#include "tests/app/tray/TestWatcher.h"
+#include "tests/app/tray/TrayWindows.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/wx/WaitUntil.h"
 
@@ -66,10 +70,12 @@ class TarnelProgram : public ::testing::Test {
         return window;
     }
 
-    // The exit status once the program has ended.
-    int waitForExit() {
+    // The exit status once the program has ended; nullopt while it still runs after `within`.
+    std::optional<int> waitForExit(std::chrono::milliseconds within = std::chrono::seconds(20)) {
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, within)) {
+            return std::nullopt;
+        }
         pid_ = 0;
         return status;
     }
@@ -102,7 +108,7 @@ TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
     EXPECT_EQ(maps.find("libGL"), std::string::npos);
 
     window->close();
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(waitForExit(), std::optional(0));
     EXPECT_EQ(settingsFile(),
               "[Window]\r\nPOSX=0\r\nPOSY=0\r\nSIZEX=" + std::to_string(frame.width) +
                   "\r\nSIZEY=" + std::to_string(frame.height) + "\r\nTRAYICON=1\r\n");
@@ -120,10 +126,95 @@ TEST_F(TarnelProgram, OpensAtTheSavedPlaceAndSavesAPlaceOffTheScreenAsZero) {
     EXPECT_TRUE(waitUntil([&] { return (frame = window->frame()).x == -20 && frame.y == -30; }))
         << frame;
     window->close();
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(waitForExit(), std::optional(0));
     EXPECT_EQ(settingsFile(),
               "[Window]\r\nPOSX=0\r\nPOSY=0\r\nTRAYICON=0\r\nSIZEX=" + std::to_string(frame.width) +
                   "\r\nSIZEY=" + std::to_string(frame.height) + "\r\n");
+}
+
+// A notification area on the display, and the program's two icons in it.
+class TarnelProgramInATray : public TarnelProgram {
+  protected:
+    // The program's window, once both its icons are docked.
+    std::optional<TopLevelWindow> startDocked() {
+        auto window = start();
+        if (!window || !waitUntil([&] { return (icons_ = embeddedIcons()).size() == 2; })) {
+            return std::nullopt;
+        }
+        return window;
+    }
+
+    void clickIcon(bool doubleClick, int button = wxMOUSE_BTN_LEFT) {
+        const ScreenRect& icon = icons_.back();
+        mouse_.MouseMove(icon.x + icon.width / 2, icon.y + icon.height / 2);
+        if (doubleClick) {
+            mouse_.MouseDblClick(button);
+        } else {
+            mouse_.MouseClick(button);
+        }
+    }
+
+    Trayer trayer_;
+    std::vector<ScreenRect> icons_;
+    wxUIActionSimulator mouse_;
+};
+
+// Minimised through the window manager, the window goes to the tray; the program runs on and a
+// double-click on an icon brings the window back.
+TEST_F(TarnelProgramInATray, MinimisingHidesTheWindowInTheTrayAndTheProgramRunsOn) {
+    ASSERT_TRUE(trayer_.Started());
+    const auto window = startDocked();
+    ASSERT_TRUE(window);
+
+    window->minimise();
+    ASSERT_TRUE(waitUntil([] { return !TopLevelWindow::find("Tarnel").has_value(); }));
+    clickIcon(true);
+    const auto back = [] { return TopLevelWindow::find("Tarnel"); };
+    std::optional<TopLevelWindow> shown;
+    ASSERT_TRUE(waitUntil([&] { return (shown = back()).has_value(); }));
+    EXPECT_EQ(embeddedIcons().size(), 2u);
+
+    shown->close();
+    EXPECT_EQ(waitForExit(), std::optional(0));
+}
+
+// The same on a desktop whose panel hosts StatusNotifierItems: Activate brings the window back.
+TEST_F(TarnelProgram, MinimisingHidesTheWindowInAStatusNotifierHostAndActivateBringsItBack) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Started());
+    TestWatcher watcher(bus.Address());
+    ASSERT_TRUE(watcher.Start());
+    const auto window = start();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return watcher.Registered().size() == 2; }));
+
+    window->minimise();
+    ASSERT_TRUE(waitUntil([] { return !TopLevelWindow::find("Tarnel").has_value(); }));
+    GVariant* reply =
+        watcher.Call(watcher.Registered().front(), "/StatusNotifierItem",
+                     "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+    std::optional<TopLevelWindow> shown;
+    ASSERT_TRUE(waitUntil([&] { return (shown = TopLevelWindow::find("Tarnel")).has_value(); }));
+    EXPECT_TRUE(watcher.Ended().empty());
+
+    shown->close();
+    EXPECT_EQ(waitForExit(), std::optional(0));
+}
+
+TEST_F(TarnelProgramInATray, TheTrayMenusExitEndsTheProgramAndItsSettingsAreWritten) {
+    ASSERT_TRUE(trayer_.Started());
+    ASSERT_TRUE(startDocked());
+
+    clickIcon(false, wxMOUSE_BTN_RIGHT);
+    std::optional<ScreenRect> menu;
+    ASSERT_TRUE(waitUntil([&] { return (menu = shownPopupMenu()).has_value(); }));
+    // Exit is the menu's one item.
+    mouse_.MouseMove(menu->x + menu->width / 2, menu->y + menu->height / 2);
+    mouse_.MouseClick();
+    EXPECT_EQ(waitForExit(), std::optional(0));
+    EXPECT_NE(settingsFile().find("TRAYICON=1"), std::string::npos);
 }
 
 }  // namespace

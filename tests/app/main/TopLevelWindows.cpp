@@ -155,6 +155,13 @@ void TopLevelWindow::close() const {
     }
 }
 
+void TopLevelWindow::minimise() const {
+    // WM_CHANGE_STATE to IconicState: what a title bar's button and xdotool's windowminimize ask.
+    if (const DisplayPtr display = openDisplay()) {
+        sendToRoot(display.get(), window_, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+    }
+}
+
 void TopLevelWindow::moveTo(int x, int y) const {
     // _NET_MOVERESIZE_WINDOW from a pager (source 2), x and y given, north-west gravity.
     if (const DisplayPtr display = openDisplay()) {

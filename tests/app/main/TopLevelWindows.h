@@ -31,8 +31,9 @@ class TopLevelWindow {
     FrameRect frame() const;
     // _NET_WM_ALLOWED_ACTIONS: the names of the actions the window manager offers for it.
     std::vector<std::string> allowedActions() const;
-    // As a user would: the close box, and dragging the frame to (x, y).
+    // As a user would: the close box, the minimise button, and dragging the frame to (x, y).
     void close() const;
+    void minimise() const;
     void moveTo(int x, int y) const;
 
   private:
