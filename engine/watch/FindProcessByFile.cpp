@@ -1,25 +1,11 @@
 #include "engine/watch/FindProcessByFile.h"
 
-#include <algorithm>
 #include <array>
 
 #include "engine/process/ProcessIds.h"
 #include "engine/process/ProcessQueries.h"
 
 namespace tarnel {
-namespace {
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
-}  // namespace
-
 std::int32_t findProcessByFile(Platform& platform, std::string_view path,
                                std::vector<std::uint32_t>& ids) {
     for (const std::uint32_t pid : allProcessIds(platform, ids)) {
@@ -34,7 +20,7 @@ std::int32_t findProcessByFile(Platform& platform, std::string_view path,
                                                    static_cast<std::uint32_t>(modulePath.size()));
         }
         // A path that could not be read matches nothing, not even an empty one.
-        if (length > 0 && equalsIgnoringAsciiCase({modulePath.data(), length}, path)) {
+        if (length > 0 && std::string_view(modulePath.data(), length) == path) {
             return static_cast<std::int32_t>(pid);
         }
     }

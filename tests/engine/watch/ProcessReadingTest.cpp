@@ -140,30 +140,29 @@ class FindProcessByFileTest : public ::testing::Test {
     std::vector<std::uint32_t> ids;
 };
 
-TEST_F(FindProcessByFileTest, MatchesTheFullPathIgnoringAsciiCaseOnly) {
-    platform.addProcess(10, "/opt/Tools/Build.exe");
+TEST_F(FindProcessByFileTest, MatchesTheFullPathByteForByteCaseIncluded) {
+    platform.addProcess(10, "/opt/Tools/Build");
+    platform.addProcess(11, "/opt/\xC3\x84pfel");  // U+00C4 in UTF-8
     const struct {
         const char* path;
         std::int32_t pid;
     } cases[] = {
-        {"/opt/Tools/Build.exe", 10},
-        {"/OPT/tools/build.EXE", 10},
-        {"/opt/Tools/../Tools/Build.exe", -1},
-        {"/opt/Tools/Build.ex", -1},
-        {"/opt/Tools/Build.exe ", -1},
-        {"Build.exe", -1},
+        {"/opt/Tools/Build", 10},
+        {"/OPT/tools/build", -1},
+        {"/opt/Tools/BUILD", -1},
+        {"/opt/Tools/../Tools/Build", -1},
+        {"/opt/Tools/Buil", -1},
+        {"/opt/Tools/Build ", -1},
+        {"Build", -1},
         {"", -1},
+        {"/opt/\xC3\x84pfel", 11},
+        {"/opt/\xC3\x84PFEL", -1},
+        {"/opt/\xC3\xA4pfel", -1},  // U+00E4
     };
     for (const auto& c : cases) {
         EXPECT_EQ(find(c.path), c.pid) << c.path;
     }
     EXPECT_EQ(platform.openHandles(), 0);
-}
-
-TEST_F(FindProcessByFileTest, NonAsciiLettersMustMatchExactly) {
-    platform.addProcess(10, "/opt/\xC3\x84pfel");  // U+00C4 in UTF-8
-    EXPECT_EQ(find("/opt/\xC3\x84PFEL"), 10);
-    EXPECT_EQ(find("/opt/\xC3\xA4pfel"), -1);  // U+00E4
 }
 
 TEST_F(FindProcessByFileTest, PathsAreBytesAsLongAsTheSystemGivesThem) {
@@ -177,7 +176,7 @@ TEST_F(FindProcessByFileTest, PathsAreBytesAsLongAsTheSystemGivesThem) {
     platform.addProcess(10, notUtf8);
     platform.addProcess(11, longest);
     EXPECT_EQ(find(notUtf8), 10);
-    EXPECT_EQ(find("/opt/caf\xC9/run"), -1);  // not an ASCII letter, so not folded
+    EXPECT_EQ(find("/opt/caf\xC9/run"), -1);
     EXPECT_EQ(find(longest), 11);
     EXPECT_EQ(find(longest.substr(0, longest.size() - 1)), -1);
 }
@@ -189,6 +188,7 @@ TEST_F(FindProcessByFileTest, TheFirstInTheSystemsOrderThatCanBeOpenedWins) {
     platform.addProcess(20, "/bin/app");
     platform.addProcess(30, "/bin/APP");
     EXPECT_EQ(find("/bin/app"), 20);
+    EXPECT_EQ(find("/bin/APP"), 30);
     EXPECT_EQ(find(""), -1);
 }
 

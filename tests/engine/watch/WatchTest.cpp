@@ -203,7 +203,7 @@ TEST_F(WatchTest, AProcessModeWatchEndsWithItsTarget) {
 TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
     const char* path = "/opt/App/bin/app";
     watch.setMode(WatchMode::File);
-    view.filePath = "/OPT/app/BIN/APP";
+    view.filePath = path;
     view.cycle = 500;
     watch.start();
     EXPECT_EQ(view.take(), started("timer 100", {"range 100", "text ScaleText 20% / div"}));
