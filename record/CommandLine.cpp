@@ -29,31 +29,44 @@ const std::string_view kHelp =
     "\n"
     "tarnel record watches one process without a window and needs no display:\n"
     "  --pid PID        the process with this identifier; the record ends when it ends\n"
-    "  --file PATH      a process started from this executable: waits for one, and follows\n"
-    "                   the program across restarts as one series\n"
+    "  --file PATH      a process started from this executable file, which must exist: waits\n"
+    "                   for one, and follows the program across restarts as one series; paths\n"
+    "                   are compared byte for byte, case included (a script's processes run\n"
+    "                   its interpreter, so they never match)\n"
     "  --cycle MS       milliseconds between samples, 100 to 5000 (default 1000); a number\n"
     "                   outside is brought into that range, with a note on standard error\n"
-    "  --for DURATION   stop after this long: seconds, or a number with an s, m or h suffix\n"
+    "  --for DURATION   stop after this long: seconds, or a number with an s, m or h suffix;\n"
+    "                   at least one cycle\n"
     "  --count N        stop after N samples; with both, whichever comes first ends the\n"
     "                   record, and with neither it runs until interrupted (SIGINT, SIGTERM,\n"
     "                   SIGHUP)\n"
     "  --out FILE       write the watch log to FILE as the record goes: the process line, the\n"
     "                   column titles, then one tab-separated row per sample, numbered from 1,\n"
-    "                   every sample of the run; an existing FILE is replaced only once the\n"
-    "                   record starts\n"
+    "                   every sample of the run. FILE is written in place, as a shell's\n"
+    "                   redirection writes it, and keeps its owner, mode and links; its old\n"
+    "                   contents go only when the first sample comes. A FILE that another\n"
+    "                   record is writing is refused; a FIFO or a device is written as a stream\n"
     "  --quiet          no line per sample on standard output\n"
+    "\n"
+    "The record takes its baseline at the start and sample n n cycles later: --for D at a\n"
+    "cycle of C gives D / C samples, and --count N ends N cycles after the start (with\n"
+    "--file, after the program is found).\n"
     "\n"
     "Without --quiet every sample prints one line: its number, the local time, CPU % (all,\n"
     "kernel, user), memory usage and peak, private memory and peak, and the bytes read and\n"
     "written since the first sample. The column titles repeat every 20 lines.\n"
+    "\n"
+    "SIGINT, SIGTERM and SIGHUP end the record at once, also while it waits for a reader of\n"
+    "a FIFO or for room on standard output.\n"
     "\n"
     "  --help           print this help and exit\n"
     "  --version        print the name and version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  success; a record ended by a signal is a success, with every sample so far written\n"
-    "  1  the record failed: the process does not exist or cannot be read, FILE cannot be\n"
-    "     written, or a write failed part-way (a full disk); or the window found no display\n"
+    "  1  the record failed: the process does not exist or cannot be read, the --file PATH\n"
+    "     does not exist, FILE cannot be written or another record writes it, or a write\n"
+    "     failed part-way (a full disk); or the window found no display\n"
     "  2  the command line is wrong\n";
 
 namespace {
@@ -167,6 +180,10 @@ class RecordParser {
         }
         if (!r.pid && !r.file) {
             return error("record needs a target: --pid PID or --file PATH");
+        }
+        if (r.forMs && *r.forMs < r.cycleMs) {
+            return error("--for " + std::to_string(*r.forMs) + " ms is shorter than one cycle (" +
+                         std::to_string(r.cycleMs) + " ms) and would take no sample");
         }
         return line_;
     }

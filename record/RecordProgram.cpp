@@ -1,6 +1,7 @@
 #include "record/RecordProgram.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,70 +9,74 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <system_error>
+#include <vector>
 
+#include "engine/watch/FindProcessByFile.h"
 #include "engine/watch/ProcessReading.h"
 #include "engine/watchlog/WatchLogFormat.h"
-#include "platform/files/OutputFile.h"
+#include "platform/ShownText.h"
+#include "platform/files/SmallFile.h"
+#include "platform/files/StreamedFile.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/StopSignals.h"
+#include "record/FileTarget.h"
 #include "record/Recorder.h"
 
 namespace tarnel::record {
 
 namespace {
 
+using linux_platform::StopSignals;
+
 void report(const std::string& text) {
     std::fprintf(stderr, "tarnel: %s\n", text.c_str());
 }
 
+std::string quoted(const std::string& path) {
+    return "\"" + shownText(path) + "\"";
+}
+
+Written written(StreamStatus status) {
+    return status == StreamStatus::Done     ? Written::Done
+           : status == StreamStatus::Failed ? Written::Failed
+                                            : Written::Stopped;
+}
+
 class SignalClock final : public RecordClock {
   public:
-    std::int64_t nowMs() override { return linux_platform::StopSignals::nowMs(); }
+    explicit SignalClock(StopSignals& signals) : signals_(signals) {}
+    std::int64_t nowMs() override { return StopSignals::nowMs(); }
     std::int64_t calendarTime() override { return static_cast<std::int64_t>(std::time(nullptr)); }
     bool waitUntil(std::int64_t deadlineMs) override { return signals_.waitUntil(deadlineMs); }
 
   private:
-    linux_platform::StopSignals signals_;
+    StopSignals& signals_;
 };
 
 class LogSink final : public LineSink {
   public:
-    explicit LogSink(OutputFile& file) : file_(file) {}
-    bool write(std::string_view text) override {
-        file_.append(text);
-        if (file_.flushNow()) {
-            return true;
-        }
-        failure_ = file_.finish().message;
-        return false;
-    }
-    std::string failure() const override { return failure_; }
+    explicit LogSink(StreamedFile& file) : file_(file) {}
+    Written write(std::string_view text) override { return written(file_.write(text)); }
+    std::string failure() const override { return file_.failure(); }
 
   private:
-    OutputFile& file_;
-    std::string failure_;
+    StreamedFile& file_;
 };
 
 class StandardOutput final : public LineSink {
   public:
-    bool write(std::string_view text) override {
-        while (error_ == 0 && !text.empty()) {
-            const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-            if (written > 0) {
-                text.remove_prefix(static_cast<std::size_t>(written));
-            } else if (written == 0 || errno != EINTR) {
-                error_ = written == 0 ? EIO : errno;
-            }
-        }
-        return error_ == 0;
+    explicit StandardOutput(StopSignals& signals) : signals_(signals) {}
+    Written write(std::string_view text) override {
+        return written(writeWhole(STDOUT_FILENO, text, signals_, error_));
     }
     std::string failure() const override {
         return "Writing standard output failed: " + std::generic_category().message(error_);
     }
 
   private:
+    StopSignals& signals_;
     int error_ = 0;
 };
 
@@ -87,6 +92,48 @@ std::string fullPath(const std::string& path) {
     return (error ? absolute : resolved).string();
 }
 
+// A File-mode record of a path that names no program file could never take a sample: false,
+// with the reason. path is full.
+bool programFileExists(Platform& platform, const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        std::string text = quoted(path) + ": File Not Found.";
+        // The kernel names so the program of a process whose file was removed or replaced.
+        std::vector<std::uint32_t> ids;
+        if (const std::int32_t pid = findProcessByFile(platform, path + " (deleted)", ids);
+            pid != -1) {
+            text += " Process " + std::to_string(pid) +
+                    " runs a removed file of that name: follow it with --pid " +
+                    std::to_string(pid) + ".";
+        }
+        report(text);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        report(quoted(path) + " is a folder: no process is started from it.");
+        return false;
+    }
+    return true;
+}
+
+// What a File-mode record that finds no process at its start waits for, and why a script's
+// processes never match.
+void noteWaiting(Platform& platform, const std::string& path) {
+    std::vector<std::uint32_t> ids;
+    if (findProcessByFile(platform, path, ids) != -1) {
+        return;
+    }
+    std::string head;
+    if (readFileHead(path, kScriptHeadMax, head)) {
+        if (const auto interpreter = scriptInterpreter(head)) {
+            report(quoted(path) + " is a script: the executable of its processes is its " +
+                   "interpreter " + quoted(std::string(*interpreter)) +
+                   ", so none of them matches; follow one with --pid.");
+        }
+    }
+    report("waiting for a process started from " + quoted(path));
+}
+
 }  // namespace
 
 int runRecordProgram(const CommandLine& line) {
@@ -98,7 +145,8 @@ int runRecordProgram(const CommandLine& line) {
     ::signal(SIGPIPE, SIG_IGN);
     // So does a file-size limit: its write fails with EFBIG, reported like a full disk.
     ::signal(SIGXFSZ, SIG_IGN);
-    SignalClock clock;
+    StopSignals signals;
+    SignalClock clock(signals);
     LinuxPlatform platform;
 
     std::string modulePath;
@@ -118,34 +166,43 @@ int runRecordProgram(const CommandLine& line) {
                    " bytes a watch can follow");
             return 1;
         }
+        if (!programFileExists(platform, *options.file)) {
+            return 1;
+        }
         modulePath = *options.file;
     }
 
-    std::unique_ptr<OutputFile> file;
-    std::unique_ptr<LogSink> log;
+    std::optional<StreamedFile> file;
+    std::optional<LogSink> log;
     if (options.out) {
-        file = std::make_unique<OutputFile>(*options.out);
-        file->append(logHead(modulePath));
-        if (!file->putInPlace()) {
-            report(file->finish().message);
+        file.emplace(*options.out, signals);
+        const StreamStatus opened = file->open(logHead(modulePath), [](const std::string& path) {
+            report("waiting for a reader of the FIFO " + quoted(path));
+        });
+        if (opened == StreamStatus::Stopped) {
+            return 0;
+        }
+        if (opened == StreamStatus::Failed) {
+            report(file->failure());
             return 1;
         }
-        log = std::make_unique<LogSink>(*file);
+        log.emplace(*file);
     }
-    StandardOutput standardOutput;
+    if (options.file) {
+        noteWaiting(platform, *options.file);
+    }
+    StandardOutput standardOutput(signals);
 
-    Recorder recorder(platform, clock, options, log.get(),
+    Recorder recorder(platform, clock, options, log ? &*log : nullptr,
                       options.quiet ? nullptr : &standardOutput);
     const RecordOutcome outcome = recorder.run();
     if (outcome.end == RecordEnd::OutputFailed) {
         report(outcome.message);
         return 1;
     }
-    if (file) {
-        if (const FileWriteResult closed = file->finish(); !closed.ok()) {
-            report(closed.message);
-            return 1;
-        }
+    if (file && file->close() == StreamStatus::Failed) {
+        report(file->failure());
+        return 1;
     }
     if (outcome.end == RecordEnd::TargetEnded) {
         report("process " + std::to_string(*options.pid) + " ended after " +

@@ -27,6 +27,7 @@ Recorder::Recorder(Platform& platform, RecordClock& clock, const RecordOptions& 
       watch_(platform, *this, history_) {}
 
 RecordOutcome Recorder::run() {
+    // The counters' first sample is taken as they open.
     counters_.openCounterSet(readOsGeneration(platform_));
     processorCount_ = readProcessorCount(platform_);
     watch_.setMode(options_.file ? WatchMode::File : WatchMode::Process);
@@ -34,9 +35,15 @@ RecordOutcome Recorder::run() {
     const std::int64_t startMs = clock_.nowMs();
     const std::optional<std::int64_t> endMs =
         options_.forMs ? std::optional(startMs + *options_.forMs) : std::nullopt;
-    // As in the window, the first refresh comes a second after the start.
-    std::int64_t refreshDueMs = startMs + kMachineRefreshMs;
+    // The machine figures of the first refresh are in hand at the first sample, so that no row
+    // carries figures the machine never had; at equal times the refresh goes first.
+    std::int64_t refreshDueMs =
+        startMs + std::min<std::int64_t>(kMachineRefreshMs, options_.cycleMs);
     watch_.start();
+    // The baseline at once: sample n comes n cycles after the start.
+    if (const auto end = tick()) {
+        return {*end, samples_, outputFailure_};
+    }
 
     for (;;) {
         std::int64_t next = refreshDueMs;
@@ -50,9 +57,6 @@ RecordOutcome Recorder::run() {
             return {RecordEnd::Interrupted, samples_, {}};
         }
         const std::int64_t now = clock_.nowMs();
-        if (endMs && now >= *endMs) {
-            return {RecordEnd::Done, samples_, {}};
-        }
         if (now >= refreshDueMs) {
             refreshMachine();
             refreshDueMs = std::max(refreshDueMs + kMachineRefreshMs, now + 1);
@@ -60,18 +64,29 @@ RecordOutcome Recorder::run() {
         if (tickDueMs_ && now >= *tickDueMs_) {
             // A periodic timer: the next tick keeps the rhythm unless it fell behind.
             tickDueMs_ = std::max(*tickDueMs_ + tickPeriodMs_, now + 1);
-            watch_.tick();
-            if (outputFailure_) {
-                return {RecordEnd::OutputFailed, samples_, *outputFailure_};
-            }
-            if (options_.count && samples_ >= *options_.count) {
-                return {RecordEnd::Done, samples_, {}};
-            }
-            if (!watch_.state().running) {
-                return {RecordEnd::TargetEnded, samples_, {}};
+            if (const auto end = tick()) {
+                return {*end, samples_, outputFailure_};
             }
         }
+        // A sample due at the end is still taken: a duration of n cycles gives n samples.
+        if (endMs && now >= *endMs) {
+            return {RecordEnd::Done, samples_, {}};
+        }
     }
+}
+
+std::optional<RecordEnd> Recorder::tick() {
+    watch_.tick();
+    if (outputEnd_) {
+        return outputEnd_;
+    }
+    if (options_.count && samples_ >= *options_.count) {
+        return RecordEnd::Done;
+    }
+    if (!watch_.state().running) {
+        return RecordEnd::TargetEnded;
+    }
+    return std::nullopt;
 }
 
 void Recorder::refreshMachine() {
@@ -97,24 +112,28 @@ void Recorder::graphAddPoint(std::int32_t newest, bool) {
 
 void Recorder::emit(const SampleRecord& record) {
     const std::int64_t row = ++samples_;
-    if (log_ != nullptr && !outputFailure_) {
+    if (log_ != nullptr && !outputEnd_) {
         char line[kLogLineMax];
         // Rows are numbered over the whole run; the log's own counter is 32 bits wide, which at
         // the shortest cycle lasts more than six years.
         const std::size_t n = formatLogLine(record, static_cast<std::int32_t>(row), line);
-        if (!log_->write({line, n})) {
-            outputFailure_ = log_->failure();
-        }
+        written(log_->write({line, n}), *log_);
     }
-    if (live_ != nullptr && !outputFailure_) {
-        if (titleBefore(row) && !live_->write(liveTitle())) {
-            outputFailure_ = live_->failure();
-            return;
-        }
+    if (live_ != nullptr && !outputEnd_ && titleBefore(row)) {
+        written(live_->write(liveTitle()), *live_);
+    }
+    if (live_ != nullptr && !outputEnd_) {
         char line[kLiveLineMax];
-        if (!live_->write({line, formatLiveLine(record, row, line)})) {
-            outputFailure_ = live_->failure();
-        }
+        written(live_->write({line, formatLiveLine(record, row, line)}), *live_);
+    }
+}
+
+void Recorder::written(Written result, const LineSink& sink) {
+    if (result == Written::Failed) {
+        outputEnd_ = RecordEnd::OutputFailed;
+        outputFailure_ = sink.failure();
+    } else if (result == Written::Stopped) {
+        outputEnd_ = RecordEnd::Interrupted;
     }
 }
 

@@ -42,7 +42,10 @@ class Recorder final : private WatchView {
 
   private:
     void refreshMachine();
+    // The watch's tick; how the record ends, when it does.
+    std::optional<RecordEnd> tick();
     void emit(const SampleRecord& record);
+    void written(Written result, const LineSink& sink);
 
     // What the watch asks of its owner; the window's controls and graph have no counterpart.
     void showText(WatchField, std::string_view) override {}
@@ -79,7 +82,8 @@ class Recorder final : private WatchView {
     std::optional<std::int64_t> tickDueMs_;
     std::int64_t tickPeriodMs_ = 0;
     std::int64_t samples_ = 0;
-    std::optional<std::string> outputFailure_;
+    std::optional<RecordEnd> outputEnd_;  // a sink failed, or waited until a stop signal came
+    std::string outputFailure_;
 };
 
 }  // namespace tarnel::record

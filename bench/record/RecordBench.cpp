@@ -64,17 +64,17 @@ class MeasuredLog final : public record::LineSink {
     double afterThousand = 0;
     double afterLast = 0;
 
-    bool write(std::string_view text) override {
+    record::Written write(std::string_view text) override {
         file_.append(text);
         if (!file_.flushNow()) {
-            return false;
+            return record::Written::Failed;
         }
         if (++written_ == 1000) {
             afterThousand = residentMiB();
         } else if (written_ == rows_) {
             afterLast = residentMiB();
         }
-        return true;
+        return record::Written::Done;
     }
     std::string failure() const override { return "the log could not be written"; }
 

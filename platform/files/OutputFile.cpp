@@ -133,20 +133,6 @@ bool OutputFile::flushNow() {
     return failure_ == FileWriteFailure::None;
 }
 
-bool OutputFile::putInPlace() {
-    if (!flushNow()) {
-        return false;
-    }
-    if (!temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            fail(FileWriteFailure::Replace, errno);
-            return false;
-        }
-        temporary_.clear();
-    }
-    return true;
-}
-
 FileWriteResult OutputFile::finish() {
     if (fd_ >= 0) {
         if (failure_ == FileWriteFailure::None) {

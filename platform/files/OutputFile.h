@@ -36,9 +36,6 @@ class OutputFile {
     // For a file written as it goes: writes what is buffered now. False once something failed;
     // a write that fails part-way is taken back, so the file ends with the last whole flush.
     bool flushNow();
-    // Puts the file in its place before it is finished, so that what follows goes straight into
-    // the file the path names; false, with the path untouched, when that fails.
-    bool putInPlace();
 
     // Writes what is buffered, closes and puts the file in place. Success only when every byte
     // reached the file and it closed cleanly; on failure the old file is untouched. A file never

@@ -61,6 +61,31 @@ SmallFileRead readSmallFile(const std::string& path, std::string& text) {
     return result;
 }
 
+bool readFileHead(const std::string& path, std::size_t n, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    text.resize(n);
+    std::size_t got = 0;
+    while (read && got < n) {
+        const ssize_t r = ::read(fd, text.data() + got, n - got);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        read = r >= 0;
+        if (r <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    text.resize(got);
+    return read;
+}
+
 bool replaceFile(const std::string& path, std::string_view content) {
     if (path.empty()) {
         return false;

@@ -15,6 +15,9 @@ enum class SmallFileRead { Missing, Read, Unusable };
 // exists but cannot be read, is no regular file or is larger; text is then unspecified.
 SmallFileRead readSmallFile(const std::string& path, std::string& text);
 
+// The first bytes of a regular file, at most n of them, into text; false when it cannot be read.
+bool readFileHead(const std::string& path, std::size_t n, std::string& text);
+
 // Replaces the file whole with content: a temporary file beside it, then a rename, so a failed
 // write leaves the old file as it was; an existing file keeps its permissions. What is not this
 // user's own writable regular file is left as it is: a symbolic link, a FIFO or device, a file of

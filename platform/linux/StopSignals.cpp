@@ -46,32 +46,49 @@ std::int64_t StopSignals::nowMs() {
     return static_cast<std::int64_t>(nanosecondsOf(CLOCK_MONOTONIC) / 1000000);
 }
 
-bool StopSignals::waitUntil(std::int64_t deadlineMs) {
+StopSignals::Wake StopSignals::wait(int fd, short events, std::optional<std::int64_t> deadlineMs) {
     for (;;) {
         if (stopped_) {
-            return false;
+            return Wake::Stopped;
         }
-        const std::int64_t left = deadlineMs - nowMs();
+        const std::int64_t left = deadlineMs ? *deadlineMs - nowMs() : 0;
         const timespec timeout{static_cast<time_t>(left > 0 ? left / 1000 : 0),
                                static_cast<long>(left > 0 ? left % 1000 * 1000000 : 0)};
         if (!fd_) {
-            if (left <= 0) {
-                return true;
+            // Nothing to read the signals from: they keep their default action, which ends the
+            // program while it sleeps or waits.
+            pollfd p{fd, events, 0};
+            const int ready =
+                ::ppoll(&p, fd >= 0 ? 1 : 0, deadlineMs ? &timeout : nullptr, nullptr);
+            if (ready > 0) {
+                return Wake::Ready;
             }
-            ::nanosleep(&timeout, nullptr);
+            if (ready == 0 || left <= 0) {
+                return Wake::Deadline;
+            }
             continue;
         }
-        pollfd p{fd_.get(), POLLIN, 0};
-        const int ready = ::ppoll(&p, 1, &timeout, nullptr);
+        pollfd p[2] = {{fd_.get(), POLLIN, 0}, {fd, events, 0}};
+        const int ready = ::ppoll(p, fd >= 0 ? 2 : 1, deadlineMs ? &timeout : nullptr, nullptr);
         if (ready > 0) {
+            // A descriptor that is ready is served first: the line in hand still reaches it, and
+            // the signal is read at the next wait.
+            if (fd >= 0 && p[1].revents != 0) {
+                return Wake::Ready;  // an error or hang-up shows in the next read or write
+            }
             signalfd_siginfo info;
             if (::read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
                 stopped_ = true;
             }
         } else if (ready == 0) {
-            return true;  // the whole timeout has passed: the deadline is reached
-        } else if (ready < 0 && errno != EINTR) {
-            ::nanosleep(&timeout, nullptr);  // cannot poll: sleep rather than spin
+            return Wake::Deadline;  // the whole timeout has passed: the deadline is reached
+        } else if (errno != EINTR) {
+            // Cannot poll: the caller tries its descriptor, or the deadline is slept out.
+            if (fd >= 0) {
+                return Wake::Ready;
+            }
+            ::nanosleep(&timeout, nullptr);
+            return Wake::Deadline;
         }
     }
 }

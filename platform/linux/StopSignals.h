@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/linux/UniqueFd.h"
 
@@ -16,9 +17,14 @@ class StopSignals {
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // Sleeps until the monotonic clock reaches deadlineMs: true; false once a stop signal came
-    // (also one that came before the call).
-    bool waitUntil(std::int64_t deadlineMs);
+    enum class Wake { Ready, Deadline, Stopped };
+
+    // Sleeps until fd is ready for events (poll's bits; fd -1 waits for nothing), until the
+    // monotonic clock reaches deadlineMs (none: no deadline) or until a stop signal comes (also
+    // one that came before the call), whichever is first.
+    Wake wait(int fd, short events, std::optional<std::int64_t> deadlineMs);
+    // Sleeps until the monotonic clock reaches deadlineMs: true; false once a stop signal came.
+    bool waitUntil(std::int64_t deadlineMs) { return wait(-1, 0, deadlineMs) != Wake::Stopped; }
     bool stopped() const { return stopped_; }
 
     // The monotonic clock in milliseconds.

@@ -62,7 +62,8 @@ TEST(CommandLine, DurationsTakeSecondsOrASuffix) {
         std::int64_t ms;
     } cases[] = {{"2", 2000}, {"2s", 2000}, {"0.25", 250}, {"3m", 180000}, {"2h", 7200000}};
     for (const auto& c : cases) {
-        EXPECT_EQ(recordOf({"record", "--pid", "1", "--for", c.text}).forMs, c.ms) << c.text;
+        EXPECT_EQ(recordOf({"record", "--pid", "1", "--cycle", "100", "--for", c.text}).forMs, c.ms)
+            << c.text;
     }
 }
 
@@ -102,6 +103,10 @@ TEST(CommandLine, RefusesWhatItCannotRunWithOneLine) {
         {"record", "--pid", "1", "--for", "0"},
         {"record", "--pid", "1", "--for", "5d"},
         {"record", "--pid", "1", "--for", "s"},
+        // Shorter than one cycle: not one sample.
+        {"record", "--pid", "1", "--for", "0.999"},
+        {"record", "--pid", "1", "--for", "0.4", "--cycle", "500"},
+        {"record", "--pid", "1", "--cycle", "99999", "--for", "4"},
         {"record", "--pid", "1", "--quiet=yes"},
         {"record", "--pid", "1", "extra"},
         {"record", "--file", ""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,11 +106,33 @@ std::int64_t number(const std::string& grouped) {
     return std::stoll(digits);
 }
 
+// How the program is started, beyond its arguments.
+struct Setting {
+    std::optional<rlim_t> fileSizeLimit;
+    int standardOutput = -1;  // else a file of the test's
+    std::optional<uid_t> user;
+
+    static Setting limited(rlim_t bytes) {
+        Setting s;
+        s.fileSizeLimit = bytes;
+        return s;
+    }
+    static Setting writingTo(int fd) {
+        Setting s;
+        s.standardOutput = fd;
+        return s;
+    }
+    static Setting runAs(uid_t user) {
+        Setting s;
+        s.user = user;
+        return s;
+    }
+};
+
 // The program started as a user starts it, its output kept in files.
 class Tarnel {
   public:
-    Tarnel(const TempTree& dir, std::vector<std::string> args,
-           std::optional<rlim_t> fileSizeLimit = std::nullopt)
+    Tarnel(const TempTree& dir, std::vector<std::string> args, Setting setting = {})
         : out_(dir.path("stdout")), err_(dir.path("stderr")) {
         std::vector<std::string> variables;
         for (char** v = environ; *v != nullptr; ++v) {
@@ -135,11 +158,14 @@ class Tarnel {
         if (pid_ == 0) {
             const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, STDOUT_FILENO);
+            dup2(setting.standardOutput >= 0 ? setting.standardOutput : out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
-            if (fileSizeLimit) {
-                const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            if (setting.fileSizeLimit) {
+                const rlimit limit{*setting.fileSizeLimit, *setting.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (setting.user && (setgid(*setting.user) != 0 || setuid(*setting.user) != 0)) {
+                _exit(126);
             }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
@@ -159,6 +185,15 @@ class Tarnel {
     int exitStatus() {
         int status = 0;
         waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // The exit status if the program ends within the time, else nullopt (and it is killed).
+    std::optional<int> exitStatusWithin(std::chrono::milliseconds within) {
+        int status = 0;
+        if (!waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, within)) {
+            return std::nullopt;
+        }
         pid_ = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
@@ -204,13 +239,10 @@ TEST_F(RecordProgram, VersionAndHelpNeedNoDisplayAndThePlainWindowSaysItNeedsOne
 
 TEST_F(RecordProgram, BadArgumentsGiveOneLineAndTheUsageWithStatus2) {
     const std::vector<std::vector<std::string>> cases = {
-        {"record", "--pid", "1", "--colour"},
-        {"record", "--cycle", "200"},
-        {"record", "--pid", "1", "--file", "/bin/sh"},
-        {"record", "--pid", "1", "--cycle", "fast"},
-        {"record", "--pid", "1", "--count", "1O"},
-        {"record", "--pid", "1", "--for", "-2s"},
-        {"recrod"},
+        {"record", "--pid", "1", "--colour"},          {"record", "--cycle", "200"},
+        {"record", "--pid", "1", "--file", "/bin/sh"}, {"record", "--pid", "1", "--cycle", "fast"},
+        {"record", "--pid", "1", "--count", "1O"},     {"record", "--pid", "1", "--for", "-2s"},
+        {"record", "--pid", "1", "--for", "0.5"},      {"recrod"},
     };
     for (const auto& args : cases) {
         Tarnel run(dir_, args);
@@ -300,9 +332,13 @@ TEST_F(RecordProgram, ASignalEndsTheRecordWithACompleteFile) {
 
 TEST_F(RecordProgram, AFileTargetRestartedHalfwayGivesOneSeries) {
     const std::string program = dir_.path("watched-child");
+    std::filesystem::copy_file(TestChild::programPath(), program);
     Tarnel run(dir_, {"record", "--file", program, "--cycle", "100", "--quiet", "--out", log_});
+    EXPECT_TRUE(waitFor([&] {
+        return run.err().find("waiting for a process") != std::string::npos;
+    })) << run.err();
 
-    std::optional<TestChild> first = TestChild::startCopy(program);
+    std::optional<TestChild> first = TestChild::startAgain(program);
     ASSERT_TRUE(first);
     ASSERT_TRUE(waitFor([&] { return rowsIn(log_) >= 1; }));
     ASSERT_EQ(first->ask("write 1000000"), "ok");
@@ -345,7 +381,7 @@ TEST_F(RecordProgram, AWriteThatFailsPartWayEndsWithStatus1AndKeepsWholeRows) {
     // Room for the header and a few rows: the file-size limit fails a write as a full disk does.
     Tarnel run(dir_,
                {"record", "--pid", std::to_string(child->pid()), "--cycle", "100", "--out", log_},
-               rlim_t{2000});
+               Setting::limited(2000));
     EXPECT_EQ(run.exitStatus(), 1);
     const std::string err = run.err();
     EXPECT_NE(err.find(log_), std::string::npos) << err;
@@ -353,6 +389,208 @@ TEST_F(RecordProgram, AWriteThatFailsPartWayEndsWithStatus1AndKeepsWholeRows) {
     const Log log(contents(log_));
     log.expectWellFormed(TestChild::programPath());
     EXPECT_GE(log.rows.size(), 1U);
+}
+
+// The baseline at the start, sample n n cycles later, a sample due at the end still taken.
+TEST_F(RecordProgram, ADurationOfDAtACycleOfCGivesDOverCSamples) {
+    std::optional<TestChild> child = TestChild::start();
+    ASSERT_TRUE(child);
+    Tarnel run(dir_, {"record", "--pid", std::to_string(child->pid()), "--cycle", "500", "--for",
+                      "1", "--out", log_});
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    const Log log(contents(log_));
+    log.expectWellFormed(TestChild::programPath());
+    EXPECT_EQ(log.rows.size(), 2U);
+}
+
+TEST_F(RecordProgram, AFileNamedInAnotherCaseIsAnotherProgram) {
+    const std::string lower = dir_.path("prog");
+    const std::string upper = dir_.path("PROG");
+    std::optional<TestChild> running = TestChild::startCopy(lower);
+    ASSERT_TRUE(running);
+    std::filesystem::copy_file(lower, upper);
+    Tarnel run(dir_, {"record", "--file", upper, "--cycle", "100", "--for", "1", "--quiet", "--out",
+                      log_});
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    EXPECT_NE(run.err().find("waiting for a process started from \"" + upper + "\""),
+              std::string::npos)
+        << run.err();
+    const Log log(contents(log_));
+    log.expectWellFormed(upper);
+    EXPECT_EQ(log.rows.size(), 0U);
+}
+
+// A record that could never take a sample says why; the old log stays until a first sample.
+TEST_F(RecordProgram, AFileTargetThatCanNeverBeFoundSaysWhy) {
+    dir_.write("script", "#!/bin/sh\nsleep 60\n");
+    std::filesystem::permissions(dir_.path("script"), std::filesystem::perms::owner_all);
+    const std::string removed = dir_.path("removed");
+    std::optional<TestChild> orphan = TestChild::startCopy(removed);
+    ASSERT_TRUE(orphan);
+    ASSERT_EQ(orphan->ask("write 1"), "ok");  // it runs the file before the file goes
+    std::filesystem::remove(removed);
+    const std::string orphanPid = std::to_string(orphan->pid());
+    dir_.makeDirectory("folder");
+    const struct {
+        std::string path;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        {dir_.path("no-such-program"), 1, {"no-such-program\": File Not Found."}},
+        {removed, 1, {"File Not Found.", "Process " + orphanPid, "--pid " + orphanPid}},
+        {dir_.path("folder"), 1, {"is a folder"}},
+        {dir_.path("script"), 0, {"is a script", "interpreter \"/bin/sh\"", "waiting for"}},
+    };
+    for (const auto& c : cases) {
+        dir_.write("watch.log", "precious");
+        Tarnel run(dir_, {"record", "--file", c.path, "--cycle", "100", "--for", "0.5", "--quiet",
+                          "--out", log_});
+        EXPECT_EQ(run.exitStatus(), c.status) << c.path;
+        const std::string err = run.err();
+        for (const std::string& text : c.said) {
+            EXPECT_NE(err.find(text), std::string::npos) << text << " in " << err;
+        }
+        EXPECT_EQ(contents(log_), "precious") << c.path;
+    }
+}
+
+// A pipe whose reader reads nothing, filled to the brim.
+struct FullPipe {
+    int read = -1;
+    int write = -1;
+    explicit FullPipe(const std::string& fifo = {}) {
+        if (fifo.empty()) {
+            int ends[2];
+            if (pipe2(ends, O_NONBLOCK) == 0) {
+                read = ends[0];
+                write = ends[1];
+            }
+        } else {
+            read = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            write = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        }
+        const std::string block(4096, 'x');
+        while (::write(write, block.data(), block.size()) > 0) {
+        }
+        const std::string byte(1, 'x');
+        while (::write(write, byte.data(), 1) > 0) {
+        }
+        fcntl(write, F_SETFL, O_WRONLY);  // as a shell hands it over
+    }
+    ~FullPipe() {
+        close(read);
+        close(write);
+    }
+};
+
+// A FIFO without a reader, a full FIFO and a full standard output: each wait ends on a stop
+// signal, and the samples taken before it are in the file.
+TEST_F(RecordProgram, EveryWaitEndsOnAStopSignal) {
+    std::optional<TestChild> child = TestChild::start();
+    ASSERT_TRUE(child);
+    const std::string pid = std::to_string(child->pid());
+    const std::string fifo = dir_.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    Tarnel noReader(dir_, {"record", "--pid", pid, "--cycle", "100", "--quiet", "--out", fifo});
+    EXPECT_TRUE(waitFor([&] { return noReader.err().find("reader") != std::string::npos; }));
+    noReader.signal(SIGINT);
+    EXPECT_EQ(noReader.exitStatusWithin(20s), 0) << noReader.err();
+
+    {
+        const FullPipe full(fifo);
+        Tarnel fullFifo(dir_, {"record", "--pid", pid, "--cycle", "100", "--quiet", "--out", fifo});
+        std::this_thread::sleep_for(1s);  // long enough to block on the first write
+        fullFifo.signal(SIGTERM);
+        EXPECT_EQ(fullFifo.exitStatusWithin(20s), 0) << fullFifo.err();
+    }
+
+    const FullPipe full;
+    Tarnel fullOutput(dir_, {"record", "--pid", pid, "--cycle", "100", "--out", log_},
+                      Setting::writingTo(full.write));
+    EXPECT_TRUE(waitFor([&] { return rowsIn(log_) >= 1; }));
+    fullOutput.signal(SIGHUP);
+    EXPECT_EQ(fullOutput.exitStatusWithin(20s), 0) << fullOutput.err();
+    const Log log(contents(log_));
+    log.expectWellFormed(TestChild::programPath());
+    EXPECT_EQ(log.rows.size(), 1U);
+}
+
+TEST_F(RecordProgram, ASecondRecordToTheSameFileIsRefusedAndTheFirstGoesOn) {
+    std::optional<TestChild> child = TestChild::start();
+    ASSERT_TRUE(child);
+    const std::string pid = std::to_string(child->pid());
+    const std::string link = dir_.path("link.log");
+    Tarnel first(dir_, {"record", "--pid", pid, "--cycle", "100", "--quiet", "--out", log_});
+    ASSERT_TRUE(waitFor([&] { return rowsIn(log_) >= 2; }));
+    ASSERT_EQ(::link(log_.c_str(), link.c_str()), 0);
+
+    for (const std::string& out : {log_, link}) {
+        Tarnel second(dir_, {"record", "--pid", pid, "--cycle", "100", "--for", "1", "--quiet",
+                             "--out", out});
+        EXPECT_EQ(second.exitStatus(), 1) << out;
+        EXPECT_NE(second.err().find("another record is writing to it"), std::string::npos)
+            << second.err();
+    }
+    const std::size_t before = rowsIn(log_);
+    EXPECT_TRUE(waitFor([&] { return rowsIn(log_) >= before + 2; }));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.exitStatus(), 0);
+    Log(contents(log_)).expectWellFormed(TestChild::programPath());
+}
+
+// Written in place as a redirection writes: owner, mode and links stay; names, folders and
+// files that the user may write are written; what the user may not is refused for its reason.
+TEST_F(RecordProgram, AnExistingFileIsWrittenInPlace) {
+    std::optional<TestChild> child = TestChild::start();
+    ASSERT_TRUE(child);
+    const std::string pid = std::to_string(child->pid());
+    constexpr uid_t kOther = 65534;
+
+    const std::string link = dir_.path("link.log");
+    dir_.write("watch.log", "old contents");
+    ASSERT_EQ(chown(log_.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(log_.c_str(), 0604), 0);
+    ASSERT_EQ(::link(log_.c_str(), link.c_str()), 0);
+    const std::string longName = dir_.path(std::string(245, 'n'));
+    for (const std::string& out : {log_, longName, std::string("/proc/self/comm")}) {
+        Tarnel run(dir_, {"record", "--pid", pid, "--cycle", "100", "--count", "2", "--quiet",
+                          "--out", out});
+        EXPECT_EQ(run.exitStatus(), 0) << out << ": " << run.err();
+        EXPECT_EQ(run.err(), "");
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(log_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOther);
+    EXPECT_EQ(info.st_mode & 07777, 0604U);
+    EXPECT_EQ(info.st_nlink, 2U);
+    EXPECT_EQ(contents(link), contents(log_));
+    const Log log(contents(log_));
+    log.expectWellFormed(TestChild::programPath());
+    EXPECT_EQ(log.rows.size(), 2U);
+    EXPECT_EQ(Log(contents(longName)).rows.size(), 2U);
+
+    // Another user, in a folder of root's: its own file is written, root's is refused.
+    ASSERT_EQ(chmod(dir_.root().c_str(), 0755), 0);
+    const std::string program = dir_.path("program");
+    std::filesystem::copy_file("/bin/true", program);
+    const std::string own = dir_.path("own.log");
+    const std::string roots = dir_.path("roots.log");
+    dir_.write("own.log", "");
+    ASSERT_EQ(chown(own.c_str(), kOther, kOther), 0);
+    dir_.write("roots.log", "root's");
+    ASSERT_EQ(chmod(roots.c_str(), 0644), 0);
+    Tarnel written(dir_, {"record", "--file", program, "--for", "1", "--quiet", "--out", own},
+                   Setting::runAs(kOther));
+    EXPECT_EQ(written.exitStatus(), 0) << written.err();
+    Log(contents(own)).expectWellFormed(program);
+    Tarnel refused(dir_, {"record", "--file", program, "--for", "1", "--quiet", "--out", roots},
+                   Setting::runAs(kOther));
+    EXPECT_EQ(refused.exitStatus(), 1);
+    EXPECT_NE(refused.err().find("Cannot open \"" + roots + "\" for writing: Permission denied"),
+              std::string::npos)
+        << refused.err();
+    EXPECT_EQ(contents(roots), "root's");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kProgram = "/opt/app/bin/server";
 constexpr const char* kDiskRead = "\\\\SCRIPTED\\PhysicalDisk(_Total)\\Disk Read Bytes/sec";
+constexpr const char* kDiskIdle = "\\\\SCRIPTED\\PhysicalDisk(_Total)\\% Idle Time";
 
 std::vector<std::vector<std::string>> rows(const std::string& log) {
     std::vector<std::vector<std::string>> result;
@@ -58,8 +59,11 @@ class RecorderTest : public ::testing::Test {
     KeptLines live;
 };
 
-TEST_F(RecorderTest, CountsSamplesAfterTheBaselineAndTakesMachineFiguresOnceASecond) {
+TEST_F(RecorderTest, TakesTheBaselineAtTheStartAndTheMachineFiguresBeforeTheFirstSample) {
     busy(300);
+    platform.setCounter(kDiskIdle, {-1, 75});
+    platform.memoryEx.ullTotalPhys = 8ULL << 30;
+    platform.memoryEx.ullAvailPhys = 6ULL << 30;
     RecordOptions options;
     options.pid = 300;
     options.cycleMs = 100;
@@ -70,14 +74,16 @@ TEST_F(RecorderTest, CountsSamplesAfterTheBaselineAndTakesMachineFiguresOnceASec
     EXPECT_EQ(outcome.samples, 25);
     const auto lines = rows(log.text);
     ASSERT_EQ(lines.size(), 25U);
-    // The baseline at 100 ms, sample n at (n + 1) × 100 ms; the first refresh at 1000 ms.
+    // The baseline at 0, sample n at n × 100 ms; the first refresh with the first sample.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i][0], std::to_string(i + 1));
-        EXPECT_EQ(lines[i][24], i + 2 < 10 ? "0.000" : "1.500") << "row " << i + 1;
+        EXPECT_EQ(lines[i][24], "1.500") << "row " << i + 1;  // Perf.Disk Read
+        EXPECT_EQ(lines[i][26], "25.0") << "row " << i + 1;   // Perf.Disk Active
+        EXPECT_EQ(lines[i][27], "2048") << "row " << i + 1;   // Perf.Physical Memory
         EXPECT_EQ(lines[i][19], formatThousands(static_cast<std::int64_t>(i + 1) * 1000))
             << "row " << i + 1;  // IO Delta Read
     }
-    EXPECT_EQ(clock.now, 2600);
+    EXPECT_EQ(clock.now, 2500);
 
     // Titles before lines 1 and 21 only.
     std::istringstream liveIn(live.text);
@@ -100,9 +106,12 @@ TEST_F(RecorderTest, EndsWithItsDurationWithTheProcessOrWithAStopSignal) {
         RecordEnd end;
         std::int64_t samples;
     } cases[] = {
-        // Ticks at 1000, 2000, ...: the baseline, then one sample per second.
-        {"duration", 3500, std::nullopt, -1, RecordEnd::Done, 2},
-        {"signal", std::nullopt, 4500, -1, RecordEnd::Interrupted, 3},
+        // The baseline at 0, then one sample per second; one due at the end is taken.
+        {"duration", 3500, std::nullopt, -1, RecordEnd::Done, 3},
+        {"duration of whole cycles", 3000, std::nullopt, -1, RecordEnd::Done, 3},
+        {"duration of one cycle", 1000, std::nullopt, -1, RecordEnd::Done, 1},
+        {"duration short of a cycle", 999, std::nullopt, -1, RecordEnd::Done, 0},
+        {"signal", std::nullopt, 4500, -1, RecordEnd::Interrupted, 4},
         // One open per reading: the baseline and two samples, then gone.
         {"process", std::nullopt, std::nullopt, 3, RecordEnd::TargetEnded, 2},
     };
@@ -140,9 +149,9 @@ TEST_F(RecorderTest, AFileTargetIsFollowedAcrossARestartAsOneSeries) {
     const RecordOutcome outcome = run(options);
     EXPECT_EQ(outcome.end, RecordEnd::Done);
     const auto lines = rows(log.text);
-    // Found at 500 with its baseline, 5 samples; gone at 1100; the new one found at 2000, 9
+    // Found at 500 with its baseline, 5 samples; gone at 1100; the new one found at 2000, 10
     // samples until 3000.
-    ASSERT_EQ(lines.size(), 5U + 9U);
+    ASSERT_EQ(lines.size(), 5U + 10U);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i][0], std::to_string(i + 1));
     }
@@ -150,15 +159,25 @@ TEST_F(RecorderTest, AFileTargetIsFollowedAcrossARestartAsOneSeries) {
     EXPECT_EQ(lines[5][19], "1,000");  // the new process starts from its own baseline
 }
 
-TEST_F(RecorderTest, AFailedWriteEndsTheRecordAndNamesTheFailure) {
-    busy(300);
-    log.failAfter = 3;
-    RecordOptions options;
-    options.pid = 300;
-    const RecordOutcome outcome = run(options);
-    EXPECT_EQ(outcome.end, RecordEnd::OutputFailed);
-    EXPECT_EQ(outcome.message, log.failure());
-    EXPECT_EQ(rows(log.text).size(), 3U);
+// A stop signal that comes while a sink waits (a full pipe) ends the record as one between
+// samples does.
+TEST(Recorder, AFailedWriteEndsTheRecordAndNamesTheFailureAStoppedOneEndsItAsASignal) {
+    for (const Written failing : {Written::Failed, Written::Stopped}) {
+        ScriptedPlatform platform;
+        ScriptedRecordClock clock(platform);
+        platform.addProcess(300, kProgram);
+        KeptLines log;
+        log.failAfter = 3;
+        log.failing = failing;
+        RecordOptions options;
+        options.pid = 300;
+        const RecordOutcome outcome = Recorder(platform, clock, options, &log, nullptr).run();
+        const bool failed = failing == Written::Failed;
+        EXPECT_EQ(outcome.end, failed ? RecordEnd::OutputFailed : RecordEnd::Interrupted);
+        EXPECT_EQ(outcome.message, failed ? log.failure() : "");
+        EXPECT_EQ(rows(log.text).size(), 3U);
+        EXPECT_EQ(clock.now, 4000);
+    }
 }
 
 }  // namespace

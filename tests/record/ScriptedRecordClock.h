@@ -43,14 +43,15 @@ class KeptLines final : public LineSink {
   public:
     std::string text;
     std::optional<std::size_t> failAfter;  // writes that succeed before every write fails
+    Written failing = Written::Failed;     // how they fail
 
-    bool write(std::string_view t) override {
+    Written write(std::string_view t) override {
         if (failAfter && writes_ >= *failAfter) {
-            return false;
+            return failing;
         }
         ++writes_;
         text += t;
-        return true;
+        return Written::Done;
     }
     std::string failure() const override { return "Writing \"kept\" failed: No space left"; }
 
