@@ -96,7 +96,8 @@ std::string fullPath(const std::string& path) {
 // with the reason. path is full.
 bool programFileExists(Platform& platform, const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    const bool known = ::stat(path.c_str(), &info) == 0;
+    if (!known && (errno == ENOENT || errno == ENOTDIR)) {
         std::string text = quoted(path) + ": File Not Found.";
         // The kernel names so the program of a process whose file was removed or replaced.
         std::vector<std::uint32_t> ids;
@@ -109,8 +110,10 @@ bool programFileExists(Platform& platform, const std::string& path) {
         report(text);
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
-        report(quoted(path) + " is a folder: no process is started from it.");
+    // A file that cannot be looked at may still be a program, of another user's.
+    if (known && !S_ISREG(info.st_mode)) {
+        report(quoted(path) + (S_ISDIR(info.st_mode) ? " is a folder" : " is no regular file") +
+               ": no process is started from it.");
         return false;
     }
     return true;

@@ -439,6 +439,7 @@ TEST_F(RecordProgram, AFileTargetThatCanNeverBeFoundSaysWhy) {
         {dir_.path("no-such-program"), 1, {"no-such-program\": File Not Found."}},
         {removed, 1, {"File Not Found.", "Process " + orphanPid, "--pid " + orphanPid}},
         {dir_.path("folder"), 1, {"is a folder"}},
+        {"/dev/null", 1, {"\"/dev/null\" is no regular file"}},
         {dir_.path("script"), 0, {"is a script", "interpreter \"/bin/sh\"", "waiting for"}},
     };
     for (const auto& c : cases) {
