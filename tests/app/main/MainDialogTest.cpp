@@ -316,7 +316,7 @@ TEST_F(MainDialogTest, StartBlanksTheLastTargetsFields) {
 TEST_F(MainDialogTest, FileWatchWaitsForItsProgramAndFollowsARestart) {
     CTarnelDlg& d = open();
     chooseRadio(IDC_MODE_FILE);
-    typePath("/OPT/App/Worker");  // ASCII letters match in any case
+    typePath(kWorkerPath);
     click(IDC_START);
     EXPECT_EQ(text(IDC_START), "Stop");
     EXPECT_TRUE(d.WatchTimerRunning());
