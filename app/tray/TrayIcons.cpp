@@ -140,11 +140,18 @@ std::unique_ptr<SniItem> TrayIcons::MakeItem(const char* id, const SniLook& look
     SniItemActions actions{
         .activate = [this] { showWindow_(); },
         .contextMenu =
-            [&owner = owner_](int x, int y) {
+            [&owner = owner_, asked = menuAsked_](int x, int y) {
+                // One menu at a time: the loop of each menu would run the next one asked for, so
+                // a client asking again and again would stack menus until the stack runs out.
+                if (*asked) {
+                    return;
+                }
+                *asked = true;
                 // After the host's call has returned; the menu runs a loop of its own.
-                owner.CallAfter([&owner, x, y] {
+                owner.CallAfter([&owner, asked, x, y] {
                     const auto menu = ui::MakePopupMenu(res::kTrayMenu);
                     owner.PopupMenu(menu.get(), owner.ScreenToClient(wxPoint(x, y)));
+                    *asked = false;
                 });
             },
         .menuClicked =

@@ -66,6 +66,8 @@ class TrayIcons {
     std::unique_ptr<SniItem> sniDisk_;
     std::unique_ptr<SniItem> sniProcessor_;
     std::unique_ptr<SniHostWatch> hostWatch_;
+    // A bus item's menu is asked for or open; shared with the queued call that shows it.
+    std::shared_ptr<bool> menuAsked_ = std::make_shared<bool>(false);
     TrayBackEnd shown_ = TrayBackEnd::None;
     bool added_ = false;
 };

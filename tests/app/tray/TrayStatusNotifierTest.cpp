@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/taskbar.h>
@@ -26,6 +27,21 @@ using test::waitUntil;
 constexpr const char* kItem = "org.kde.StatusNotifierItem";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenu = "com.canonical.dbusmenu";
+
+// The pop-up menus this process shows now.
+std::vector<GtkMenu*> shownMenus() {
+    std::vector<GtkMenu*> menus;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window != nullptr; window = window->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+        if (gtk_widget_get_visible(GTK_WIDGET(window->data)) && child != nullptr &&
+            GTK_IS_MENU(child)) {
+            menus.push_back(GTK_MENU(child));
+        }
+    }
+    g_list_free(windows);
+    return menus;
+}
 
 class TrayOnTheBus : public ::testing::Test {
   protected:
@@ -355,6 +371,60 @@ TEST_F(TrayOnTheBus, ActivationShowsTheWindowAndTheMenusExitReachesTheOwner) {
         EXPECT_TRUE(waitUntil([&] { return exits == 1; }));
         exits = 0;
     }
+}
+
+// A client that asks for the menu again and again gets one menu: the loop of each menu would
+// otherwise open the next one asked for, stacking menus until the stack runs out.
+TEST_F(TrayOnTheBus, OneMenuIsOpenHoweverOftenAClientAsksForIt) {
+    owner_.Show();
+    TrayIcons icons(owner_, [] {});
+    const auto items = AddAndWait(icons);
+    ASSERT_EQ(items.size(), 2u);
+    GDBusConnection* client = test::openBusConnection(bus_.Address());
+    ASSERT_NE(client, nullptr);
+
+    // The menus open once the items have answered `calls` asks, alternately; closed again. The
+    // calls are not waited for in a loop of the test's own: an open menu runs the loop.
+    const auto menusAsked = [&](int calls) {
+        struct Flood {
+            wxFrame& owner;
+            int calls;
+            int answered = 0;
+            int menusSeen = -1;
+        } flood{owner_, calls};
+        for (int i = 0; i < calls; ++i) {
+            g_dbus_connection_call(
+                client, items[static_cast<std::size_t>(i % 2)].c_str(), kItemPath, kItem,
+                "ContextMenu", g_variant_new("(ii)", 10 + i, 10 + i), nullptr,
+                G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
+                [](GObject* source, GAsyncResult* result, gpointer data) {
+                    if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
+                                                                        result, nullptr)) {
+                        g_variant_unref(reply);
+                    }
+                    // Every menu asked for is queued before this look.
+                    auto* f = static_cast<Flood*>(data);
+                    if (++f->answered == f->calls) {
+                        f->owner.CallAfter([f] {
+                            const auto menus = shownMenus();
+                            f->menusSeen = static_cast<int>(menus.size());
+                            for (GtkMenu* menu : menus) {
+                                gtk_menu_popdown(menu);
+                            }
+                        });
+                    }
+                },
+                &flood);
+        }
+        EXPECT_TRUE(waitUntil([&] { return flood.menusSeen >= 0; }));
+        EXPECT_TRUE(waitUntil([] { return shownMenus().empty(); }));
+        return flood.menusSeen;
+    };
+    EXPECT_EQ(menusAsked(40), 1);
+    // Closed, the menu opens again.
+    EXPECT_EQ(menusAsked(1), 1);
+    g_dbus_connection_close_sync(client, nullptr, nullptr);
+    g_object_unref(client);
 }
 
 // The icons move between the two kinds of notification area as the watcher and its host come
