@@ -129,12 +129,28 @@ void SniItem::OnConnected(GDBusConnection* connection) {
     propertyReads_ = answerPropertyReads(connection_, kItemPath, properties_);
     menu_ = std::make_unique<DbusMenuExport>(
         connection_, kMenuPath, menuItems_, [this](int command) { actions_.menuClicked(command); });
-    // 4: do not queue behind another owner. Sent before the registration on the same
-    // connection, so the bus holds the name by the time the watcher looks at it.
+    RequestName();
+}
+
+// A name another client holds is passed over for the next number: the watcher would show that
+// client's item under it.
+void SniItem::RequestName() {
+    // 4: do not queue behind another owner.
     callMethod(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                "RequestName", g_variant_new("(su)", busName_.c_str(), 4u), cancellable_,
-               [](GVariant*) {});
-    ready_();
+               [this](GVariant* reply) {
+                   guint32 result = 0;
+                   if (reply != nullptr && g_variant_is_of_type(reply, G_VARIANT_TYPE("(u)"))) {
+                       g_variant_get(reply, "(u)", &result);
+                   }
+                   if (result == 1) {  // the primary owner now
+                       named_ = true;
+                       ready_();
+                   } else if (result == 3) {  // held by another
+                       busName_ = nextBusName();
+                       RequestName();
+                   }
+               });
 }
 
 void SniItem::Register(std::function<void()> done) {

@@ -30,7 +30,7 @@ struct SniItemActions {
 class SniItem {
   public:
     // Connects to the bus at `address` in the background; `ready` is called once the item is
-    // exported under its name, and never when that failed.
+    // exported under a name of its own, and never when that failed.
     SniItem(const std::string& address, std::string id, SniPixmaps& pixmaps, SniLook look,
             std::vector<DbusMenuItem> menu, SniItemActions actions, std::function<void()> ready);
     // Releases the name, which ends the item's registration.
@@ -38,7 +38,7 @@ class SniItem {
     SniItem(const SniItem&) = delete;
     SniItem& operator=(const SniItem&) = delete;
 
-    bool Ready() const { return connection_ != nullptr; }
+    bool Ready() const { return named_; }
     const std::string& BusName() const { return busName_; }
 
     // Asks the watcher to show the item; `done` is called on its answer, whatever it was.
@@ -55,6 +55,7 @@ class SniItem {
                                 const gchar* property, GError**, gpointer self);
 
     void OnConnected(GDBusConnection* connection);
+    void RequestName();
 
     std::string busName_;
     SniPixmaps& pixmaps_;
@@ -65,6 +66,7 @@ class SniItem {
     std::function<void()> ready_;
     GCancellable* cancellable_;
     GDBusConnection* connection_ = nullptr;
+    bool named_ = false;  // the bus gave this connection the name
     std::unique_ptr<BusThread> busThread_;
     guint registration_ = 0;
     guint propertyReads_ = 0;

@@ -427,6 +427,44 @@ TEST_F(TrayOnTheBus, OneMenuIsOpenHoweverOftenAClientAsksForIt) {
     g_object_unref(client);
 }
 
+// A client that holds the names the items would take has its own names, not the icons, left
+// alone: each item takes the next name free.
+TEST_F(TrayOnTheBus, ItemsSkipNamesAnotherClientHolds) {
+    TrayIcons icons(owner_, [] {});
+    const auto first = AddAndWait(icons);
+    ASSERT_EQ(first.size(), 2u);
+    icons.Remove();
+    const std::string prefix = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-";
+    int last = 0;
+    for (const auto& item : first) {
+        last = std::max(last, std::stoi(item.substr(prefix.size())));
+    }
+
+    GDBusConnection* squatter = test::openBusConnection(bus_.Address());
+    ASSERT_NE(squatter, nullptr);
+    std::vector<std::string> held;
+    for (int number = last + 1; number <= last + 4; ++number) {
+        held.push_back(prefix + std::to_string(number));
+        GVariant* reply = g_dbus_connection_call_sync(
+            squatter, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", held.back().c_str(), 4u), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+        ASSERT_NE(reply, nullptr);
+        g_variant_unref(reply);
+    }
+
+    const auto items = AddAndWait(icons);
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& item : items) {
+        EXPECT_EQ(std::count(held.begin(), held.end(), item), 0) << item;
+        EXPECT_EQ(Text(item, "Title"), "Tarnel") << item;
+    }
+    EXPECT_EQ(Text(items[0], "Id"), "tarnel-disk");
+    EXPECT_EQ(Text(items[1], "Id"), "tarnel-cpu");
+    g_dbus_connection_close_sync(squatter, nullptr, nullptr);
+    g_object_unref(squatter);
+}
+
 // The icons move between the two kinds of notification area as the watcher and its host come
 // and go, and stay in the XEmbed one when the bus itself goes away.
 TEST_F(TrayOnTheBus, TheIconsFollowTheWatcherAndFallBackWhenTheBusDrops) {
