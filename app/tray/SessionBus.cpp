@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <deque>
 
 namespace tarnel {
 namespace {
@@ -28,6 +29,40 @@ struct Pending {
         return cancellable != nullptr && g_cancellable_is_cancelled(cancellable);
     }
 };
+
+struct Release {
+    GDBusConnection* connection;
+    std::string name;
+};
+
+// The names still to give up, the first one asked of the bus.
+std::deque<Release>& releases() {
+    static std::deque<Release> queue;
+    return queue;
+}
+
+void releaseFirst() {
+    const Release& first = releases().front();
+    g_dbus_connection_call(
+        first.connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "ReleaseName", g_variant_new("(s)", first.name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            // Whatever the answer, the name goes with the connection at the latest.
+            if (GVariant* reply =
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
+                g_variant_unref(reply);
+            }
+            auto& queue = releases();
+            g_dbus_connection_close(queue.front().connection, nullptr, nullptr, nullptr);
+            g_object_unref(queue.front().connection);
+            queue.pop_front();
+            if (!queue.empty()) {
+                releaseFirst();
+            }
+        },
+        nullptr);
+}
 
 }  // namespace
 
@@ -90,6 +125,14 @@ void callMethod(GDBusConnection* connection, const char* destination, const char
             delete self;
         },
         pending);
+}
+
+void releaseNameAndClose(GDBusConnection* connection, std::string name) {
+    auto& queue = releases();
+    queue.push_back({connection, std::move(name)});
+    if (queue.size() == 1) {
+        releaseFirst();
+    }
 }
 
 }  // namespace tarnel

@@ -1,6 +1,7 @@
 // The session bus as the tray reaches it: an address only where a bus really is, connections of
 // the tray's own that neither block nor end the program when the bus goes away, and calls whose
-// answers never reach an owner that is gone.
+// answers never reach an owner that is gone. Nothing here waits for the bus: a bus that stops
+// answering must not stop the window.
 #pragma once
 
 #include <gio/gio.h>
@@ -24,5 +25,10 @@ void connectToBus(const std::string& address, GCancellable* cancellable,
 void callMethod(GDBusConnection* connection, const char* destination, const char* path,
                 const char* interface, const char* method, GVariant* parameters,
                 GCancellable* cancellable, std::function<void(GVariant*)> done);
+
+// Gives up the bus name `name` of `connection` and closes the connection, in the background: each
+// name once the bus has answered for the one given up before it, so that the bus's other clients
+// learn of them in that order. Takes over the caller's reference to the connection.
+void releaseNameAndClose(GDBusConnection* connection, std::string name);
 
 }  // namespace tarnel

@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
-// How long closing may wait for the bus to confirm a released name.
-constexpr int kReleaseTimeoutMs = 1000;
 
 constexpr const char* kInterfaceXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -101,16 +99,8 @@ SniItem::~SniItem() {
     busThread_.reset();
     g_dbus_connection_remove_filter(connection_, propertyReads_);
     g_dbus_connection_unregister_object(connection_, registration_);
-    // Waited for, so that the watcher learns of the items' ends in the order they end.
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "ReleaseName", g_variant_new("(s)", busName_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
-        kReleaseTimeoutMs, nullptr, nullptr);
-    if (reply != nullptr) {
-        g_variant_unref(reply);
-    }
-    g_dbus_connection_close(connection_, nullptr, nullptr, nullptr);
-    g_object_unref(connection_);
+    // In turn after the items ended before, so that the watcher learns of the ends in that order.
+    releaseNameAndClose(connection_, busName_);
 }
 
 void SniItem::OnConnected(GDBusConnection* connection) {

@@ -33,7 +33,7 @@ class SniItem {
     // exported under a name of its own, and never when that failed.
     SniItem(const std::string& address, std::string id, SniPixmaps& pixmaps, SniLook look,
             std::vector<DbusMenuItem> menu, SniItemActions actions, std::function<void()> ready);
-    // Releases the name, which ends the item's registration.
+    // Releases the name in the background, which ends the item's registration.
     ~SniItem();
     SniItem(const SniItem&) = delete;
     SniItem& operator=(const SniItem&) = delete;

@@ -82,8 +82,22 @@ PrivateBus::~PrivateBus() {
 void PrivateBus::Stop() {
     if (pid_ != 0) {
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);  // a paused daemon ends only once it goes on
         ::waitpid(pid_, nullptr, 0);
         pid_ = 0;
+    }
+}
+
+void PrivateBus::Pause() {
+    if (pid_ != 0) {
+        ::kill(pid_, SIGSTOP);
+        ::waitpid(pid_, nullptr, WUNTRACED);  // stopped once this returns
+    }
+}
+
+void PrivateBus::Resume() {
+    if (pid_ != 0) {
+        ::kill(pid_, SIGCONT);
     }
 }
 

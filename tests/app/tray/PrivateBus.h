@@ -43,6 +43,9 @@ class PrivateBus {
     const std::string& Address() const { return address_; }
     // Ends the daemon: every connection to it drops.
     void Stop();
+    // Stops the daemon in its tracks and lets it go on: its clients' connections stay, unanswered.
+    void Pause();
+    void Resume();
 
   private:
     pid_t pid_ = 0;

@@ -5,6 +5,7 @@
 #include <wx/taskbar.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,15 @@ std::vector<GtkMenu*> shownMenus() {
     }
     g_list_free(windows);
     return menus;
+}
+
+// How long `work` took.
+template <typename Work>
+std::chrono::milliseconds timed(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
 }
 
 class TrayOnTheBus : public ::testing::Test {
@@ -463,6 +473,37 @@ TEST_F(TrayOnTheBus, ItemsSkipNamesAnotherClientHolds) {
     EXPECT_EQ(Text(items[1], "Id"), "tarnel-cpu");
     g_dbus_connection_close_sync(squatter, nullptr, nullptr);
     g_object_unref(squatter);
+}
+
+// Nothing on the window's thread waits for the bus: with the bus daemon stopped, turning the
+// icons off and on, a refresh and the icons' end all return at once; once the daemon goes on,
+// the items end in order and the new ones register.
+TEST_F(TrayOnTheBus, AStoppedBusNeverHoldsTheWindow) {
+    // A fault check, far above the time the work takes.
+    constexpr std::chrono::milliseconds kPrompt(300);
+    std::optional<TrayIcons> icons(std::in_place, owner_, [] {});
+    const auto first = AddAndWait(*icons);
+    ASSERT_EQ(first.size(), 2u);
+
+    bus_.Pause();
+    EXPECT_LT(timed([&] { icons->Remove(); }), kPrompt);
+    EXPECT_LT(timed([&] { icons->Add(); }), kPrompt);
+    bus_.Resume();
+    EXPECT_TRUE(waitUntil([&] { return watcher_->Registered().size() == 4; }));
+    EXPECT_EQ(watcher_->Ended(), (std::vector<std::string>{first[1], first[0]}));
+    const std::vector<std::string> second(watcher_->Registered().begin() + 2,
+                                          watcher_->Registered().end());
+    EXPECT_EQ(Text(second[0], "Id"), "tarnel-disk");
+
+    bus_.Pause();
+    PerfSnapshot busy;
+    busy.cpuTime = 100;
+    EXPECT_LT(timed([&] { icons->Update(busy, DiskRead); }), kPrompt);
+    EXPECT_LT(timed([&] { icons.reset(); }), kPrompt);
+    bus_.Resume();
+    EXPECT_TRUE(waitUntil([&] { return watcher_->Ended().size() == 4; }));
+    EXPECT_EQ(watcher_->Ended(),
+              (std::vector<std::string>{first[1], first[0], second[1], second[0]}));
 }
 
 // The icons move between the two kinds of notification area as the watcher and its host come
