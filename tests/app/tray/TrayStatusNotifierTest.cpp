@@ -476,8 +476,8 @@ TEST_F(TrayOnTheBus, ItemsSkipNamesAnotherClientHolds) {
 }
 
 // Nothing on the window's thread waits for the bus: with the bus daemon stopped, turning the
-// icons off and on, a refresh and the icons' end all return at once; once the daemon goes on,
-// the items end in order and the new ones register.
+// icons off and on, a refresh, the icons' end and new icons all return at once; once the daemon
+// goes on, the items end in order and the new ones register.
 TEST_F(TrayOnTheBus, AStoppedBusNeverHoldsTheWindow) {
     // A fault check, far above the time the work takes.
     constexpr std::chrono::milliseconds kPrompt(300);
@@ -500,10 +500,18 @@ TEST_F(TrayOnTheBus, AStoppedBusNeverHoldsTheWindow) {
     busy.cpuTime = 100;
     EXPECT_LT(timed([&] { icons->Update(busy, DiskRead); }), kPrompt);
     EXPECT_LT(timed([&] { icons.reset(); }), kPrompt);
+    // Icons made meanwhile find the watcher once the bus answers.
+    EXPECT_LT(timed([&] {
+                  icons.emplace(owner_, [] {});
+                  icons->Add();
+              }),
+              kPrompt);
     bus_.Resume();
     EXPECT_TRUE(waitUntil([&] { return watcher_->Ended().size() == 4; }));
     EXPECT_EQ(watcher_->Ended(),
               (std::vector<std::string>{first[1], first[0], second[1], second[0]}));
+    EXPECT_TRUE(waitUntil([&] { return watcher_->Registered().size() == 6; }));
+    EXPECT_EQ(icons->BackEnd(), TrayBackEnd::StatusNotifier);
 }
 
 // The icons move between the two kinds of notification area as the watcher and its host come
