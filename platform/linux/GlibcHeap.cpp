@@ -16,6 +16,8 @@ constexpr std::uint64_t kArenaSize = 2200;
 constexpr std::uint64_t kArenaTopOffset = 96;
 
 constexpr std::uint64_t kChunkHeader = 16;
+// The first word of a chunk's header: the size of the chunk before it, while that one is free.
+constexpr std::uint64_t kPrevSizeWord = 8;
 constexpr std::uint64_t kMinChunk = 32;
 constexpr std::uint64_t kAlign = 16;
 constexpr std::uint64_t kPrevInUse = 1;
@@ -69,6 +71,12 @@ std::optional<HeapLayout> arenaHeapLayout(const Mapping& m, const RemoteRead& re
         layout.top = *top;
     }
     return layout;
+}
+
+Block blockOf(const Chunk& chunk) {
+    // The walk delivers only chunks of at least kMinChunk bytes.
+    return {chunk.address + kChunkHeader,
+            chunk.size - (chunk.free ? kChunkHeader : kChunkHeader - kPrevSizeWord)};
 }
 
 ChunkWalk::ChunkWalk(std::size_t windowSize, std::size_t maxChunks)

@@ -42,6 +42,16 @@ struct Chunk {
     bool free = false;
 };
 
+// The block a chunk holds, as its program sees it: where malloc's pointer points, and the bytes
+// the program may use there. A block in use reaches over the next chunk's first word, which only
+// a free chunk needs; a free block ends at the next chunk's header.
+struct Block {
+    std::uint64_t address = 0;
+    std::uint64_t size = 0;
+};
+
+Block blockOf(const Chunk& chunk);
+
 // Walks a heap's chunks from its first to its top or end, reading the heap in windows.
 class ChunkWalk {
   public:

@@ -212,8 +212,9 @@ bool LinuxPlatform::deliverChunk(HEAPENTRY32* entry) {
         return false;
     }
     *entry = HEAPENTRY32{};
-    entry->dwAddress = chunk->address;
-    entry->dwBlockSize = chunk->size;
+    const linux_platform::Block block = linux_platform::blockOf(*chunk);
+    entry->dwAddress = block.address;
+    entry->dwBlockSize = block.size;
     entry->dwFlags = chunk->free ? LF32_FREE : LF32_FIXED;
     heapWalk_.deliver(*entry);
     return true;

@@ -2,6 +2,7 @@
 // with one line on its standard output. New commands go into the table in main. Addresses are
 // written and read in hexadecimal with "0x".
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -218,6 +219,32 @@ std::string mallocMany(const std::string& argument) {
     return "ok";
 }
 
+// "SIZE SEED": a block whose byte i is SEED + i (mod 256); answers its address.
+std::string filledBlock(const std::string& argument) {
+    Words words(argument);
+    const std::size_t size = words.number();
+    const std::uint64_t seed = words.number();
+    auto* block = static_cast<std::uint8_t*>(malloc(size));
+    if (block == nullptr) {
+        return "error";
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        block[i] = static_cast<std::uint8_t>(seed + i);
+    }
+    return hex(block);
+}
+
+// Spins on a thread of its own for ever, so that the process is busy while the tests look at it.
+std::string spin(const std::string&) {
+    std::thread([] {
+        volatile std::uint64_t sink = 0;
+        for (;;) {
+            sink = sink + 1;
+        }
+    }).detach();
+    return "ok";
+}
+
 // Runs work on a thread of its own that then waits for ever: the thread's allocations go to an
 // arena of their own, and nothing touches that arena afterwards. Answers what work answered.
 std::string onParkedThread(std::function<std::string()> work) {
@@ -270,6 +297,7 @@ int main() {
     const std::map<std::string, std::function<std::string(const std::string&)>> commands = {
         {"pid", [](const std::string&) { return std::to_string(getpid()); }},
         {"burn", burn},
+        {"spin", spin},
         {"write", [](const std::string& a) { return transfer(number(a), true); }},
         {"read", [](const std::string& a) { return transfer(number(a), false); }},
         {"touch", touch},
@@ -284,6 +312,11 @@ int main() {
              return std::string("ok");
          }},
         {"mallocs", mallocMany},
+        {"block", filledBlock},
+        {"usable",
+         [](const std::string& a) {
+             return std::to_string(malloc_usable_size(reinterpret_cast<void*>(Words(a).number())));
+         }},
         {"thread",
          [](const std::string& a) {
              const std::size_t size = Words(a).number();

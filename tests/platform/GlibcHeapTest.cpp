@@ -201,5 +201,24 @@ TEST(ArenaHeapLayout, NeedsAnAnonymousReadWriteMappingWhoseHeaderPointsBehindIts
     EXPECT_TRUE(refused(readOnly, words));
 }
 
+// A block starts behind its chunk's header; in use it may also fill the next chunk's first word.
+TEST(BlockOf, IsTheProgramsViewOfTheChunk) {
+    const struct {
+        Chunk chunk;
+        std::uint64_t address;
+        std::uint64_t size;
+    } cases[] = {
+        {{0x1000, 0x20, false}, 0x1010, 0x18},
+        {{0x1000, 0x20, true}, 0x1010, 0x10},
+        {{0x1290, 0x4e30, false}, 0x12a0, 0x4e28},
+        {{0x1290, 0xcb0, true}, 0x12a0, 0xca0},
+    };
+    for (const auto& c : cases) {
+        const Block block = blockOf(c.chunk);
+        EXPECT_EQ(block.address, c.address) << std::hex << c.chunk.address;
+        EXPECT_EQ(block.size, c.size) << std::hex << c.chunk.size << " " << c.chunk.free;
+    }
+}
+
 }  // namespace
 }  // namespace tarnel::linux_platform

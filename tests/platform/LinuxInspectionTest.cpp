@@ -143,12 +143,22 @@ class LinuxInspectionTest : public test::LinuxChildTest {
         return all;
     }
 
-    // The entries follow one another without gap or overlap.
+    // Where the chunk that holds an entry's block ends: a block in use reaches 8 bytes into the
+    // next chunk's header, a free one ends at it.
+    static std::uint64_t chunkEnd(const HEAPENTRY32& e) {
+        return e.dwAddress + e.dwBlockSize - (e.dwFlags == LF32_FREE ? 0 : 8);
+    }
+
+    // The entries' chunks follow one another without gap or overlap, each block behind its
+    // chunk's 16-byte header.
     static void expectTiled(const std::vector<HEAPENTRY32>& list) {
         for (std::size_t i = 1; i < list.size(); ++i) {
-            ASSERT_EQ(list[i].dwAddress, list[i - 1].dwAddress + list[i - 1].dwBlockSize)
-                << "entry " << i;
+            ASSERT_EQ(list[i].dwAddress, chunkEnd(list[i - 1]) + 16) << "entry " << i;
         }
+    }
+
+    std::uint64_t usableSize(std::uint64_t block) {
+        return std::stoull(child->ask("usable " + hex(block)));
     }
 
     MapsLine mainHeap() {
@@ -333,13 +343,14 @@ TEST_F(LinuxInspectionTest, ModulesAreTheElfFilesWithTheExecutableFirst) {
     }
 }
 
-// "Free" is the allocator's own view: a block it keeps in a per-thread cache stays in use there,
-// while a large block goes back as a free chunk.
-TEST_F(LinuxInspectionTest, MainHeapListsItsChunksWithTheirStates) {
+// Each entry is the block as the program sees it: at the address malloc gave, of the size the
+// program may use. "Free" is the allocator's own view: a block it keeps in a per-thread cache
+// stays in use there, while a large block goes back as a free chunk.
+TEST_F(LinuxInspectionTest, MainHeapListsItsBlocksWhereMallocPutThem) {
     const auto cached = parseHex(child->ask("malloc 500"));
     ask("free " + hex(cached));
     // Larger than any free chunk the child has, so they come one after another from the top.
-    const auto first = parseHex(child->ask("malloc 20000"));
+    const auto first = parseHex(child->ask("block 20000 65"));
     const auto second = parseHex(child->ask("malloc 30000"));
     const auto third = parseHex(child->ask("malloc 40000"));
     ask("free " + hex(second));
@@ -354,30 +365,38 @@ TEST_F(LinuxInspectionTest, MainHeapListsItsChunksWithTheirStates) {
     const auto list = entries(heap.start);
     ASSERT_FALSE(list.empty());
     expectTiled(list);
-    EXPECT_EQ(list.front().dwAddress, heap.start);
+    EXPECT_EQ(list.front().dwAddress, heap.start + 16);
     EXPECT_EQ(list.back().dwAddress + list.back().dwBlockSize, heap.end);
     EXPECT_EQ(list.back().dwFlags, LF32_FREE) << "the top";
 
-    std::map<std::uint64_t, const HEAPENTRY32*> byChunk;
+    std::map<std::uint64_t, const HEAPENTRY32*> byAddress;
     for (const HEAPENTRY32& e : list) {
-        byChunk[e.dwAddress] = &e;
+        byAddress[e.dwAddress] = &e;
     }
     const struct {
         std::uint64_t block;
-        std::uint64_t chunkSize;
+        std::uint64_t size;
         std::uint32_t flags;
     } known[] = {
-        {cached, 512, LF32_FIXED},
-        {first, 20016, LF32_FIXED},
-        {second, 30016, LF32_FREE},
-        {third, 40016, LF32_FIXED},
+        {cached, usableSize(cached), LF32_FIXED},
+        {first, usableSize(first), LF32_FIXED},
+        {second, 30000, LF32_FREE},
+        {third, usableSize(third), LF32_FIXED},
     };
     for (const auto& k : known) {
         SCOPED_TRACE(hex(k.block));
-        const auto found = byChunk.find(k.block - 16);
-        ASSERT_NE(found, byChunk.end());
-        EXPECT_EQ(found->second->dwBlockSize, k.chunkSize);
+        const auto found = byAddress.find(k.block);
+        ASSERT_NE(found, byAddress.end());
+        EXPECT_EQ(found->second->dwBlockSize, k.size);
         EXPECT_EQ(found->second->dwFlags, k.flags);
+    }
+
+    // Read from an entry's address, the bytes are the block's own, from its first.
+    std::vector<std::uint8_t> bytes(byAddress[first]->dwBlockSize);
+    std::size_t n = 0;
+    ASSERT_TRUE(platform.ReadProcessMemory(open(), first, bytes.data(), bytes.size(), &n));
+    for (std::size_t i = 0; i < 20000; ++i) {
+        ASSERT_EQ(bytes[i], static_cast<std::uint8_t>(65 + i)) << "byte " << i;
     }
 }
 
@@ -400,11 +419,11 @@ TEST_F(LinuxInspectionTest, ThreadArenaHeapIsFound) {
     EXPECT_GT(list.front().dwAddress, heapId);
     EXPECT_LE(list.back().dwAddress + list.back().dwBlockSize, heapId + region.RegionSize);
     EXPECT_EQ(list.back().dwFlags, LF32_FREE) << "the top";
-    const auto chunk = std::find_if(
-        list.begin(), list.end(), [&](const HEAPENTRY32& e) { return e.dwAddress == block - 16; });
-    ASSERT_NE(chunk, list.end());
-    EXPECT_EQ(chunk->dwBlockSize, 5008U);
-    EXPECT_EQ(chunk->dwFlags, LF32_FIXED);
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const HEAPENTRY32& e) { return e.dwAddress == block; });
+    ASSERT_NE(found, list.end());
+    EXPECT_EQ(found->dwBlockSize, usableSize(block));
+    EXPECT_EQ(found->dwFlags, LF32_FIXED);
 
     // Next continues only from the entry it delivered last.
     HEAPENTRY32 entry;
@@ -427,7 +446,7 @@ TEST_F(LinuxInspectionTest, SpoiltChunkEndsItsHeapsWalk) {
         const auto list = entries(heapId);
         ASSERT_FALSE(list.empty());
         expectTiled(list);
-        EXPECT_EQ(list.back().dwAddress + list.back().dwBlockSize, spoilt);
+        EXPECT_EQ(chunkEnd(list.back()), spoilt);
     }
     // The child lived through being read.
     EXPECT_EQ(child->ask("pid"), std::to_string(pid));

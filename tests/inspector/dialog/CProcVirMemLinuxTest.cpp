@@ -211,6 +211,34 @@ TEST_F(InspectorLinuxTest, MainHeapListsTheChildsBlockWithinTheEntryLimit) {
     EXPECT_EQ(test::rowCount(entries()), 1);
 }
 
+// An entry names the block as the program has it: a dump from its address starts with the
+// block's own first byte, not with the allocator's header before it.
+TEST_F(InspectorLinuxTest, HeapEntryIsTheBlockMallocGave) {
+    const std::uint64_t block = *readHexText(child_->ask("block 100 65"));
+    const std::string usable = child_->ask("usable " + hexText(block));
+    const Maps maps = readMaps(child_->pid());
+    ASSERT_TRUE(maps.heap);
+    openChild();
+    dialog_->ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT)->SetValue(30000);
+    selectHeapId(hexText(*maps.heap));
+
+    long found = -1;
+    for (long r = 0; r < test::rowCount(entries()); ++r) {
+        if (test::cellText(entries(), r, 1) == hexText(block)) {
+            found = r;
+        }
+    }
+    ASSERT_NE(found, -1) << hexText(block);
+    EXPECT_EQ(test::cellText(entries(), found, 2), hexText(std::stoull(usable)));
+    test::clickRow(entries(), found);
+    const std::string dump =
+        dialog_->ControlAs<wxTextCtrl>(res::IDC_DUMP)->GetValue().utf8_string();
+    EXPECT_TRUE(dump.starts_with(hexText(block) +
+                                 ": 41 42 43 44 45 46 47 48 - 49 4A 4B 4C 4D 4E 4F 50   "
+                                 "ABCDEFGHIJKLMNOP\r\n"))
+        << dump.substr(0, 100);
+}
+
 TEST_F(InspectorLinuxTest, MapSaveWritesEveryRowOfTheChild) {
     openChild();
     test::TempTree dir;
