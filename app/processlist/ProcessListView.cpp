@@ -44,7 +44,7 @@ ProcessListView::~ProcessListView() {
 }
 
 void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
-    ListedProcesses listed = collectProcessRows(platform_, processorCount);
+    ListedProcesses listed = collectProcessRows(platform_, processorCount, cpuBaseline_);
     rows_ = std::move(listed.rows);
     sortProcessList();
     fitNumberColumns();

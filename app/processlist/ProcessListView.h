@@ -26,7 +26,8 @@ class ProcessListView {
     ProcessListView(const ProcessListView&) = delete;
     ProcessListView& operator=(const ProcessListView&) = delete;
 
-    // Button 1006, the dialog's start-up and Exit Process: refills the list in the last order.
+    // Button 1006, the dialog's start-up and Exit Process: refills the list in the last order, with
+    // the processor time each process used since the last List Update.
     void OnListUpdate(std::uint32_t processorCount);
     // A heading click: the same column again turns the direction, another sorts it ascending.
     void OnListColumnClick(int column);
@@ -60,6 +61,8 @@ class ProcessListView {
     wxWindow* note_;
     // In the order shown: `rowPid` of a position is the pid of its row.
     std::vector<ProcessRow> rows_;
+    // The processor times of the last List Update, which the next one's "CPU" counts from.
+    CpuBaseline cpuBaseline_;
     ui::VirtualList shown_;
     std::int32_t sortColumn_ = -1;  // none until a heading is clicked
     bool sortAscending_ = false;

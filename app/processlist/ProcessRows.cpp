@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/process/ProcessIds.h"
 #include "engine/process/ProcessQueries.h"
@@ -81,32 +82,35 @@ std::string processCellText(const ProcessRow& row, int column) {
     }
 }
 
-ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount) {
+ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount,
+                                   CpuBaseline& since) {
     std::vector<std::uint32_t> buffer;
     const std::span<const std::uint32_t> running = allProcessIds(platform, buffer);
     const std::span<const std::uint32_t> ids =
         running.first(std::min(running.size(), kMaxProcesses));
-    const std::size_t n = ids.size();
 
-    // Kept per identifier, so that the second pass pairs each process with its own first total.
-    std::array<std::uint64_t, kMaxProcesses> cpuBase{};
     // Each pass opens a process once for all its queries: on Linux every open checks the process
     // again, and at a thousand processes the opens are most of the cost.
     NameBuffer name;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (reservedId(ids[i])) {
-            continue;
+    if (!since.taken) {
+        since.totals.clear();
+        for (const std::uint32_t pid : ids) {
+            if (reservedId(pid)) {
+                continue;
+            }
+            const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
+            if (!listedName(platform, process, name).empty()) {
+                const std::optional<ProcessTimes> times = queryTimes(platform, process);
+                since.totals[{pid, times ? times->created : 0}] = totalTime(times);
+            }
         }
-        const ProcessHandle process = platform.OpenProcess(kQueryAccess, ids[i]);
-        if (!listedName(platform, process, name).empty()) {
-            cpuBase[i] = totalTime(queryTimes(platform, process));
-        }
+        platform.Sleep(kFirstCpuIntervalMs);
     }
 
+    CpuBaseline now{true, {}};
     std::vector<ProcessRow> rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t pid = ids[i];
+    rows.reserve(ids.size());
+    for (const std::uint32_t pid : ids) {
         if (reservedId(pid)) {
             continue;
         }
@@ -123,12 +127,17 @@ ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCo
         row.pid = pid;
         row.created = times ? times->created : 0;
         row.name = shownText(listed);
-        row.cpu = cpuTenMs(cpuBase[i], totalTime(times), processorCount);
+        // Paired by start time too: an identifier given to a new process starts from nothing.
+        const auto base = since.totals.find({pid, row.created});
+        const std::uint64_t total = totalTime(times);
+        row.cpu = cpuTenMs(base == since.totals.end() ? 0 : base->second, total, processorCount);
+        now.totals[{pid, row.created}] = total;
         row.memUsage = memory.WorkingSetSize;
         row.pageUsage = memory.PeakPagefileUsage;
         row.ioRead = io.ReadTransferCount;
         row.ioWrite = io.WriteTransferCount;
     }
+    since = std::move(now);
     return {std::move(rows), running.size()};
 }
 

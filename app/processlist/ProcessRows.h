@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnel {
@@ -49,11 +51,23 @@ struct ListedProcesses {
     std::size_t running = 0;
 };
 
-// List Update's two passes over the first kMaxProcesses identifiers that the system reports. The
-// first reads each process's processor time; the second reads it again with the memory and
-// input/output figures and gives the row, whose "CPU" is the time used between the two readings
-// in 10 ms per processor (processorCount 0 divides by nothing).
-ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount);
+// Each listed process's processor time (kernel + user, 100 ns) as a List Update read it, by the
+// process's identifier and start time: what the next List Update measures from.
+struct CpuBaseline {
+    bool taken = false;
+    std::map<std::pair<std::uint32_t, std::int64_t>, std::uint64_t> totals;
+};
+
+// The interval that the first List Update measures over, having no earlier reading.
+inline constexpr std::uint32_t kFirstCpuIntervalMs = 200;
+
+// List Update over the first kMaxProcesses identifiers that the system reports. A row's "CPU" is
+// the processor time its process used since `since` was taken, in 10 ms per processor
+// (processorCount 0 divides by nothing); a process that `since` does not hold counts from 0. With
+// no baseline taken yet, it first reads one and waits kFirstCpuIntervalMs. Leaves in `since` the
+// times read now.
+ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount,
+                                   CpuBaseline& since);
 
 // What the list says of the processes it hides: nothing while it holds them all.
 std::string hiddenProcessesNote(std::size_t running);

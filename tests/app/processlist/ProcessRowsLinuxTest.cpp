@@ -51,7 +51,8 @@ TEST(CollectProcessRowsOnLinux, AProgramNamedWithControlCharactersShowsThemAsEsc
     ASSERT_EQ(child->ask("pid"), std::to_string(child->pid()));  // the copy runs
     LinuxPlatform platform;
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
+    CpuBaseline baseline;
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1, baseline).rows;
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const ProcessRow& r) {
         return r.pid == static_cast<std::uint32_t>(child->pid());
     });
@@ -64,7 +65,8 @@ TEST(CollectProcessRowsOnLinux, ListsAChildUnderItsPidAndName) {
     ASSERT_GT(child.pid(), 0);
     LinuxPlatform platform;
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
+    CpuBaseline baseline;
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1, baseline).rows;
 
     const auto pid = static_cast<std::uint32_t>(child.pid());
     const ProcessRow* found = nullptr;

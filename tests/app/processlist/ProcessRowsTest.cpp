@@ -27,6 +27,12 @@ std::array<std::string, kProcessColumnCount> cellsOf(const ProcessRow& row) {
     return cells;
 }
 
+// A first List Update, with no earlier one to measure from.
+ListedProcesses collectFirst(Platform& platform, std::uint32_t processorCount) {
+    CpuBaseline baseline;
+    return collectProcessRows(platform, processorCount, baseline);
+}
+
 // Times that a process reads in the first pass, and from its second open (the second pass) on.
 void scriptTimes(ScriptedPlatform::Process& p, std::uint64_t kernel1, std::uint64_t user1,
                  std::uint64_t kernel2, std::uint64_t user2) {
@@ -51,7 +57,7 @@ TEST(CollectProcessRows, ListsOpenableNamedProcessesInSystemOrder) {
     platform.addProcess(25, "/opt/app/Editor");
     platform.addProcess(30, "/usr/bin/bash");
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4).rows;
+    const std::vector<ProcessRow> rows = collectFirst(platform, 4).rows;
 
     EXPECT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{12, 25, 30}));
     ASSERT_EQ(rows.size(), 3u);
@@ -74,7 +80,7 @@ TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
     p.io.OtherTransferCount = 555;
     p.io.ReadOperationCount = 3;
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 4).rows;
+    const std::vector<ProcessRow> rows = collectFirst(platform, 4).rows;
 
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].pid, 4242u);
@@ -93,7 +99,7 @@ TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
     p.io.ReadTransferCount = 10;
     p.queriesBeforeExit = 3;  // the name and the times in the first pass, the name in the second
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
+    const std::vector<ProcessRow> rows = collectFirst(platform, 1).rows;
 
     ASSERT_EQ(rows.size(), 1u);
     const std::array<std::string, kProcessColumnCount> expected{"gone", "50", "0", "0",
@@ -101,7 +107,7 @@ TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
     EXPECT_EQ(cellsOf(rows[0]), expected);
 }
 
-// CPU: the time between the two passes' readings, in 10 ms per processor.
+// CPU of a first List Update: the time between its two readings, in 10 ms per processor.
 TEST(CollectProcessRows, CpuIsTheTimeBetweenThePassesPerProcessor) {
     const std::uint64_t negative = static_cast<std::uint64_t>(-5);
     const struct {
@@ -121,10 +127,43 @@ TEST(CollectProcessRows, CpuIsTheTimeBetweenThePassesPerProcessor) {
     for (const auto& c : cases) {
         ScriptedPlatform platform;
         scriptTimes(platform.addProcess(100, "/bin/app"), c.kernel1, c.user1, c.kernel2, c.user2);
-        const std::vector<ProcessRow> rows = collectProcessRows(platform, c.processors).rows;
+        const std::vector<ProcessRow> rows = collectFirst(platform, c.processors).rows;
         ASSERT_EQ(rows.size(), 1u) << c.what;
         EXPECT_EQ(processCellText(rows[0], kColumnCpu), c.cpu) << c.what;
     }
+}
+
+// Later List Updates measure from the one before, read once; the first one waits between its
+// readings so that a busy process shows.
+TEST(CollectProcessRows, CpuCountsFromThePreviousListUpdate) {
+    ScriptedPlatform platform;
+    auto& steady = platform.addProcess(10, "/bin/steady");
+    auto& reused = platform.addProcess(20, "/bin/old");
+    CpuBaseline baseline;
+
+    steady.onOpen = [](ScriptedPlatform::Process& self) { self.userTime += 1'000'000; };
+    collectProcessRows(platform, 2, baseline);
+    EXPECT_EQ(platform.sleptMs, kFirstCpuIntervalMs);
+    EXPECT_EQ(steady.opens, 2u);
+
+    steady.onOpen = nullptr;
+    steady.userTime += 60'000'000;
+    // Its identifier went to a new process, which has used all its time since.
+    reused.creationTime += 1;
+    reused.userTime = 2'000'000;
+    auto& started = platform.addProcess(30, "/bin/new");
+    started.kernelTime = 400'000;
+    const std::vector<ProcessRow> rows = collectProcessRows(platform, 2, baseline).rows;
+
+    EXPECT_EQ(platform.sleptMs, kFirstCpuIntervalMs);
+    EXPECT_EQ(steady.opens, 3u);
+    ASSERT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{10, 20, 30}));
+    EXPECT_EQ(processCellText(rows[0], kColumnCpu), "300");
+    EXPECT_EQ(processCellText(rows[1], kColumnCpu), "10");
+    EXPECT_EQ(processCellText(rows[2], kColumnCpu), "2");
+
+    // Nothing used since: 0.
+    EXPECT_EQ(processCellText(collectProcessRows(platform, 2, baseline).rows[0], kColumnCpu), "0");
 }
 
 TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
@@ -148,7 +187,7 @@ TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
     late.userTime = 700'000;
     late.openable = false;
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
+    const std::vector<ProcessRow> rows = collectFirst(platform, 1).rows;
 
     ASSERT_EQ(pidsOf(rows), (std::vector<std::uint32_t>{10, 30, 40}));
     EXPECT_EQ(processCellText(rows[0], kColumnCpu), "3");
@@ -162,7 +201,7 @@ TEST(CollectProcessRows, TakesOnlyTheFirstThousandIdentifiers) {
         platform.addProcess(pid, "/bin/worker");
     }
 
-    const std::vector<ProcessRow> rows = collectProcessRows(platform, 1).rows;
+    const std::vector<ProcessRow> rows = collectFirst(platform, 1).rows;
 
     ASSERT_EQ(rows.size(), kMaxProcesses);
     EXPECT_EQ(rows.front().pid, 100u);
