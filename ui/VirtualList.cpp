@@ -1,13 +1,41 @@
 #include "ui/VirtualList.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <utility>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 namespace tarnel::ui {
 namespace {
 
 // Room between a cell's text and its edges.
 constexpr int kCellMargin = 12;
+
+// What the heading needs as the toolkit lays it out: its text, the button's padding and, with
+// `arrow`, the sort arrow.
+int headingWidth(wxDataViewColumn& column, bool arrow) {
+    if (column.GetTitle().empty()) {
+        return 0;
+    }
+#ifdef __WXGTK__
+    auto* native = GTK_TREE_VIEW_COLUMN(column.GetGtkHandle());
+    GtkWidget* button = gtk_tree_view_column_get_button(native);
+    if (button != nullptr) {
+        const gboolean shown = gtk_tree_view_column_get_sort_indicator(native);
+        gtk_tree_view_column_set_sort_indicator(native, arrow);
+        int minimum = 0;
+        int natural = 0;
+        gtk_widget_get_preferred_width(button, &minimum, &natural);
+        gtk_tree_view_column_set_sort_indicator(native, shown);
+        return natural;
+    }
+#endif
+    return column.GetOwner()->GetTextExtent(column.GetTitle()).x + (arrow ? 3 : 2) * kCellMargin;
+}
 
 }  // namespace
 
@@ -37,6 +65,12 @@ VirtualList::VirtualList(wxDataViewCtrl& list, std::span<const ListColumn> colum
             wxDATAVIEW_COL_RESIZABLE | (sortable ? wxDATAVIEW_COL_SORTABLE : 0)));
     }
     list_.AssociateModel(model_);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        wxDataViewColumn& column = *list_.GetColumn(static_cast<unsigned>(c));
+        headings_.push_back({headingWidth(column, false), headingWidth(column, sortable)});
+        fitted_.push_back(std::max(columns[c].width, headings_.back().plain));
+        column.SetWidth(fitted_.back());
+    }
 }
 
 VirtualList::~VirtualList() {
@@ -62,6 +96,18 @@ void VirtualList::ShowSortArrow(int column, bool ascending) {
         } else if (heading->IsSortKey()) {
             heading->UnsetAsSortKey();
         }
+        ApplyWidth(static_cast<int>(c));
+    }
+}
+
+void VirtualList::ApplyWidth(int column) {
+    // Only the sorted column shows its arrow: the others leave its room to their neighbours.
+    const std::size_t c = static_cast<std::size_t>(column);
+    wxDataViewColumn* shown = list_.GetColumn(static_cast<unsigned>(column));
+    const int width = std::max(fitted_[c], shown->IsSortKey() ? headings_[c].arrow : 0);
+    // Any width set, even the same, makes GTK measure every row again.
+    if (shown->GetWidth() != width) {
+        SetColumnWidth(column, width);
     }
 }
 
@@ -69,13 +115,36 @@ void VirtualList::SetColumnWidth(int column, int width) {
     list_.GetColumn(static_cast<unsigned>(column))->SetWidth(width);
 }
 
-void VirtualList::FitColumn(int column, const wxString& text, int narrowest) {
-    const int needed = text.empty() ? 0 : list_.GetTextExtent(text).x + kCellMargin;
-    const int width = std::max(needed, narrowest);
-    // Any width set, even the same, makes GTK measure every row again.
-    if (list_.GetColumn(static_cast<unsigned>(column))->GetWidth() != width) {
-        SetColumnWidth(column, width);
+void VirtualList::FitColumn(int column, std::span<const wxString> texts, int narrowest) {
+    // Measuring every text whole costs too much for a map of many thousand rows: each is first
+    // estimated by its characters' widths, measured once each, and only the widest few are then
+    // measured whole, kerning included.
+    constexpr std::size_t kMeasuredWhole = 4;
+    std::unordered_map<wxUniChar::value_type, int> advances;
+    std::vector<std::pair<int, const wxString*>> widest;
+    for (const wxString& text : texts) {
+        int estimate = 0;
+        for (const wxUniChar c : text) {
+            auto [at, added] = advances.try_emplace(c.GetValue(), 0);
+            if (added) {
+                at->second = list_.GetTextExtent(wxString(c)).x;
+            }
+            estimate += at->second;
+        }
+        widest.emplace_back(estimate, &text);
+        if (widest.size() > kMeasuredWhole) {
+            std::sort(widest.begin(), widest.end(), std::greater<>());
+            widest.pop_back();
+        }
     }
+    int width = std::max(narrowest, headings_[static_cast<std::size_t>(column)].plain);
+    for (const auto& [estimate, text] : widest) {
+        if (!text->empty()) {
+            width = std::max(width, std::max(estimate, list_.GetTextExtent(*text).x) + kCellMargin);
+        }
+    }
+    fitted_[static_cast<std::size_t>(column)] = width;
+    ApplyWidth(column);
 }
 
 std::vector<long> VirtualList::SelectedRows() const {

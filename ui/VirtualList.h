@@ -38,9 +38,10 @@ class VirtualList {
     void ShowSortArrow(int column, bool ascending);
     // A column's width in pixels.
     void SetColumnWidth(int column, int width);
-    // Widens a column to hold `text` in the list's font between the cell's margins, or gives it
-    // `narrowest` pixels where that is wider.
-    void FitColumn(int column, const wxString& text, int narrowest);
+    // Sizes a column to show its heading whole, with room for the sort arrow while it shows, and
+    // every one of `texts` whole in the list's font, or gives it `narrowest` pixels where that is
+    // wider.
+    void FitColumn(int column, std::span<const wxString> texts, int narrowest);
 
     // The selected rows' positions, ascending; empty when none.
     std::vector<long> SelectedRows() const;
@@ -53,6 +54,16 @@ class VirtualList {
     class Model;
     wxDataViewCtrl& list_;
     Model* model_;  // shared with the list, which keeps a reference while it shows it
+    // The pixels each heading needs to show whole, without and with its sort arrow.
+    struct HeadingWidths {
+        int plain;
+        int arrow;
+    };
+    void ApplyWidth(int column);
+
+    std::vector<HeadingWidths> headings_;
+    // Each column's width for its texts and its heading without the arrow.
+    std::vector<int> fitted_;
 };
 
 }  // namespace tarnel::ui

@@ -55,32 +55,12 @@ void ProcessListView::OnListUpdate(std::uint32_t processorCount) {
 }
 
 void ProcessListView::fitNumberColumns() {
-    // A column's texts of one length differ only in their digits, so the longest, written with
-    // the font's widest digit, is at least as wide as any of them.
-    wxUniChar widestDigit = '0';
-    int widestDigitWidth = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        const int width = list_.GetTextExtent(wxString(digit)).x;
-        if (width > widestDigitWidth) {
-            widestDigit = digit;
-            widestDigitWidth = width;
-        }
-    }
+    std::vector<wxString> texts(rows_.size());
     for (int c = kColumnPid; c < kProcessColumnCount; ++c) {
-        std::string longest;
-        for (const ProcessRow& row : rows_) {
-            std::string text = processCellText(row, c);
-            if (text.size() > longest.size()) {
-                longest = std::move(text);
-            }
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            texts[r] = shown(processCellText(rows_[r], c));
         }
-        wxString widest = shown(longest);
-        for (wxUniCharRef ch : widest) {
-            if (ch >= '0' && ch <= '9') {
-                ch = widestDigit;
-            }
-        }
-        shown_.FitColumn(c, widest, kColumns[static_cast<std::size_t>(c)].width);
+        shown_.FitColumn(c, texts, kColumns[static_cast<std::size_t>(c)].width);
     }
 }
 

@@ -110,11 +110,8 @@ void CProcVirMem::SetUpControls() {
             return inspector::shown(mapCell(m_mapRows[row], column, m_modules));
         });
     m_entries = std::make_unique<ui::VirtualList>(
-        *m_listHeapEntry, inspector::kHeapEntryColumns, false, [this](std::size_t row, int column) {
-            const HeapEntryRow cells =
-                m_bOwnHeaps ? notAvailableHeapRow() : heapEntryRow(row + 1, m_heapEntries[row]);
-            return inspector::shown(cells[static_cast<std::size_t>(column)]);
-        });
+        *m_listHeapEntry, inspector::kHeapEntryColumns, false,
+        [this](std::size_t row, int column) { return entryCell(row, column); });
     m_moduleLines = std::make_unique<ui::VirtualList>(
         *m_listModule, inspector::kLineColumn, false,
         [this](std::size_t row, int) { return inspector::moduleLine(m_modules[row]); });

@@ -77,6 +77,8 @@ class CProcVirMem : public ui::TemplateDialog {
     void OnMapItemChanged(wxDataViewEvent& event);
 
     int EntryLimit();
+    // The text of a heap-entry list's cell.
+    wxString entryCell(std::size_t row, int column) const;
     // Empties the dump and shows it empty at once, while the next one is made.
     void ClearDump();
 

@@ -39,17 +39,16 @@ void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId)
     HeapEntries read = readHeapEntries(platform_, processId, heapId, limit);
     m_heapEntries = std::move(read.entries);
     m_bOwnHeaps = read.ownProcess;
-    if (!m_heapEntries.empty()) {
-        std::uint64_t largestAddress = 0;
-        std::uint64_t largestSize = 0;
-        for (const HEAPENTRY32& entry : m_heapEntries) {
-            largestAddress = std::max(largestAddress, entry.dwAddress);
-            largestSize = std::max(largestSize, entry.dwBlockSize);
-        }
-        inspector::fitHexColumns(*m_entries, inspector::kHeapEntryColumns, largestAddress,
-                                 largestSize);
-    }
-    m_entries->Refresh(m_bOwnHeaps ? 1 : m_heapEntries.size());
+    const std::size_t rows = m_bOwnHeaps ? 1 : m_heapEntries.size();
+    inspector::fitColumns(*m_entries, inspector::kHeapEntryColumns, rows,
+                          [this](std::size_t row, int column) { return entryCell(row, column); });
+    m_entries->Refresh(rows);
+}
+
+wxString CProcVirMem::entryCell(std::size_t row, int column) const {
+    const HeapEntryRow cells =
+        m_bOwnHeaps ? notAvailableHeapRow() : heapEntryRow(row + 1, m_heapEntries[row]);
+    return inspector::shown(cells[static_cast<std::size_t>(column)]);
 }
 
 int CProcVirMem::EntryLimit() {

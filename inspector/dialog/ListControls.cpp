@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "inspector/core/HexText.h"
 #include "platform/ShownText.h"
 
 namespace tarnel::inspector {
@@ -33,11 +32,14 @@ int widestLine(const wxWindow& list, const std::vector<wxString>& lines) {
 
 }  // namespace
 
-void fitHexColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns,
-                   std::uint64_t largestAddress, std::uint64_t largestSize) {
-    const std::uint64_t largest[] = {largestAddress, largestSize};
-    for (int c = 1; c <= 2; ++c) {
-        shown.FitColumn(c, hexText(largest[c - 1]), columns[static_cast<std::size_t>(c)].width);
+void fitColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns, std::size_t rows,
+                const std::function<wxString(std::size_t row, int column)>& cell) {
+    std::vector<wxString> texts(rows);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        for (std::size_t r = 0; r < rows; ++r) {
+            texts[r] = cell(r, static_cast<int>(c));
+        }
+        shown.FitColumn(static_cast<int>(c), texts, 0);
     }
 }
 

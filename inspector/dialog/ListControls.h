@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,10 +43,11 @@ inline constexpr ui::ListColumn kHeapEntryColumns[kHeapEntryColumnCount] = {
     {"Lock", 40, wxALIGN_CENTRE_HORIZONTAL},
 };
 
-// Addresses above 4 GB take more digits than their columns' widths hold: those columns widen to
-// the texts of the largest address and size, and never become narrower than their own widths.
-void fitHexColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns,
-                   std::uint64_t largestAddress, std::uint64_t largestSize);
+// Sizes each column to its heading and to the widest of its cells in the rows shown, so that no
+// text is cut: an address above 4 GB takes more digits than the column's own width holds, a
+// module's name is as long as its file's.
+void fitColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns, std::size_t rows,
+                const std::function<wxString(std::size_t row, int column)>& cell);
 
 // A list box's one column, as wide as the list beside its scroll bar. With `shrink`, lines too
 // wide for it are shown smaller, down to a readable size, starting again from `font`; otherwise

@@ -58,13 +58,10 @@ bool CProcVirMem::ContinueWalk(std::size_t most) {
         m_mapRows.push_back(closingMapRegion(m_mapRows.size() + 1, m_walk.stopAddress));
     }
     StopWalk();
-    std::uint64_t largestAddress = 0;
-    std::uint64_t largestSize = 0;
-    for (const MapRegion& row : m_mapRows) {
-        largestAddress = std::max(largestAddress, row.address);
-        largestSize = std::max(largestSize, row.size);
-    }
-    inspector::fitHexColumns(*m_map, inspector::kMapColumns, largestAddress, largestSize);
+    inspector::fitColumns(*m_map, inspector::kMapColumns, m_mapRows.size(),
+                          [this](std::size_t row, int column) {
+                              return inspector::shown(mapCell(m_mapRows[row], column, m_modules));
+                          });
     // A heading clicked during the walk sorted the rows walked until then.
     if (m_nSortColumn == -1) {
         m_map->Refresh(m_mapRows.size(), m_map->SelectedRows());

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/processlist/ProcessListView.h"
 #include "app/processlist/ProcessSort.h"
 #include "platform/scripted/ScriptedPlatform.h"
+#include "tests/support/wx/ListGeometry.h"
 #include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {
@@ -102,13 +104,27 @@ TEST_F(ProcessListViewTest, SetsUpColumns) {
     for (int c = 0; c < kProcessColumnCount; ++c) {
         const wxDataViewColumn* column = list_->GetColumn(static_cast<unsigned>(c));
         EXPECT_EQ(column->GetTitle(), expected[c].title);
-        EXPECT_EQ(column->GetWidth(), expected[c].width) << c;
+        EXPECT_GE(column->GetWidth(), expected[c].width) << c;
         EXPECT_EQ(column->GetAlignment(), expected[c].align) << c;
         EXPECT_EQ(column->GetModelColumn(), static_cast<unsigned>(c));
         EXPECT_FALSE(column->IsSortKey()) << c;
     }
     EXPECT_EQ(view_->sortColumn(), -1);
     EXPECT_FALSE(view_->sortAscending());
+}
+
+// GTK's heading padding and the sort arrow take more than the figures' widths: every heading
+// shows whole, the clicked one with its arrow.
+TEST_F(ProcessListViewTest, HeadingsShowWholeWithTheirSortArrow) {
+    add(10, "a", 2);
+    view_->OnListUpdate(1);
+    for (int c = 0; c < kProcessColumnCount; ++c) {
+        clickColumn(c);
+        const auto column = static_cast<unsigned>(c);
+        EXPECT_TRUE(test::waitUntil([&] { return test::headingOverflow(*list_, column) <= 0; }))
+            << list_->GetColumn(column)->GetTitle() << " cut by "
+            << test::headingOverflow(*list_, column) << " pixels";
+    }
 }
 
 // A figure cut short reads as another figure: a column widens to its widest text, and back.
@@ -123,18 +139,21 @@ TEST_F(ProcessListViewTest, NumericColumnsWidenToTheirWidestTextAndBack) {
         {kColumnMemUsage, {"0", "1,234,567,890,123"}},
         {kColumnIoRead, {"0", "98,765,432,101,234"}},
     };
+    std::vector<std::pair<int, int>> neededWidths;
     for (const auto& [c, texts] : cells) {
         ASSERT_EQ(column(c), texts);
         const int needed = list_->GetTextExtent(wxString(texts.back())).x;
+        neededWidths.emplace_back(c, needed);
         EXPECT_TRUE(test::waitUntil([&] { return width(c) > needed; }))
             << texts.back() << ": " << width(c) << " pixels for " << needed;
     }
 
     platform_.removeProcess(4194304);
     view_->OnListUpdate(1);
-    EXPECT_TRUE(test::waitUntil([this] {
-        return width(kColumnMemUsage) == 84 && width(kColumnIoRead) == 84 &&
-               width(kColumnPid) == 50;
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::all_of(neededWidths.begin(), neededWidths.end(), [this](const auto& needed) {
+            return width(needed.first) < needed.second;
+        });
     }));
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tests/helpers/TempTree.h"
 #include "tests/inspector/core/Regions.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/ListGeometry.h"
 #include "tests/support/wx/ListRows.h"
 #include "tests/support/wx/WaitUntil.h"
 
@@ -131,6 +133,56 @@ class InspectorTest : public ::testing::Test {
     ScriptedPlatform platform_;
     std::unique_ptr<CProcVirMem> dialog_;
 };
+
+// Every text of the map and the heap-entry list shows whole: 64-bit addresses whose digits are wide
+// in a proportional font, a long module name, row numbers past 9,999, the widest protection, and
+// each heading with its sort arrow.
+TEST_F(InspectorTest, EveryHeadingAndCellShowsWhole) {
+    constexpr std::uint32_t kLinuxPid = 77;
+    constexpr std::uint64_t kLib = 0x7FDDDDDDD000;
+    ScriptedPlatform::Process& p = platform_.addProcess(kLinuxPid, "/usr/bin/target");
+    std::uint64_t at = 0x10000;
+    p.regions.push_back(test::region(0, at, MEM_FREE, 0, 0));
+    for (int i = 0; i < 10050; ++i) {
+        p.regions.push_back(test::region(at, 0x1000, MEM_COMMIT,
+                                         i % 2 == 0 ? PAGE_READONLY : PAGE_EXECUTE_READWRITE,
+                                         MEM_PRIVATE));
+        at += 0x1000;
+    }
+    p.regions.push_back(test::region(at, kLib - at, MEM_FREE, 0, 0));
+    p.regions.push_back(test::region(kLib, 0x2000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE));
+    p.regions.push_back(test::region(kLib + 0x2000, 0xDDDDDDDD000, MEM_RESERVE, 0, MEM_PRIVATE));
+    p.modules = {test::module(kLib, 0x2000, "ld-linux-x86-64.so.2")};
+    p.heaps = {
+        {0x10000,
+         {entry(0x7DDDDDDDDDD0, 0xDDDDDDD0, LF32_FIXED), entry(0x7DDDDDDDDDE0, 0x20, LF32_FREE)}}};
+    open(kLinuxPid);
+    ASSERT_TRUE(test::waitUntil([this] { return !dialog_->Walking(); }));
+    select(map(), 1);  // the heap's region: lists its entries
+
+    for (wxDataViewCtrl* list : {&map(), &entries()}) {
+        ASSERT_GT(test::rowCount(*list), 0);
+        const unsigned columns = list->GetColumnCount();
+        ASSERT_TRUE(test::waitUntil([&] { return list->GetColumn(0)->GetWidth() > 0; }));
+        for (unsigned c = 0; c < columns; ++c) {
+            // Every row's cell gives its text the same room.
+            std::set<std::string> texts;
+            for (const auto& row : rows(*list)) {
+                texts.insert(row[c]);
+            }
+            for (const std::string& text : texts) {
+                EXPECT_LE(test::cellOverflow(*list, c, 0, wxString::FromUTF8(text)), 0)
+                    << "column " << c << ": " << text;
+            }
+            // The map's heading as a click on it shows it, with its arrow.
+            if (list == &map()) {
+                clickColumn(static_cast<int>(c));
+                wxTheApp->Yield(true);
+            }
+            EXPECT_LE(test::headingOverflow(*list, c), 0) << list->GetColumn(c)->GetTitle();
+        }
+    }
+}
 
 TEST_F(InspectorTest, MapListsEveryRegionInWalkOrderWithModulesAndHeaps) {
     open();
