@@ -71,7 +71,6 @@ void FitEditText(wxTextCtrl& edit) {
         available = textAreaWidth(entry, edit.GetSize().GetWidth());
     }
 #endif
-    double size = normal.GetFractionalPointSize();
     const auto sized = [&](double points) {
         wxFont font(normal);
         font.SetFractionalPointSize(points);
@@ -83,7 +82,13 @@ void FitEditText(wxTextCtrl& edit) {
         edit.GetTextExtent(text, &width, nullptr, nullptr, nullptr, &font);
         return width;
     };
-    if (available > 0 && !text.empty()) {
+    const double normalSize = normal.GetFractionalPointSize();
+    const double shownSize = std::min(edit.GetFont().GetFractionalPointSize(), normalSize);
+    double size = normalSize;
+    if (available > 0 && !text.empty() && widthAt(normalSize) > available) {
+        // A figure that keeps growing keeps the smaller size it has while that fits: each new
+        // size styles and lays the entry out anew.
+        size = shownSize;
         // Width grows with the size about in proportion; the estimate is then checked.
         for (int width = widthAt(size); width > available && size > kSmallestPointSize;
              width = widthAt(size)) {
@@ -91,7 +96,7 @@ void FitEditText(wxTextCtrl& edit) {
             size = std::max(kSmallestPointSize, std::min(estimate, size - 0.25));
         }
     }
-    const bool shrunk = size < normal.GetFractionalPointSize();
+    const bool shrunk = size < normalSize;
     if (edit.GetFont().GetFractionalPointSize() != size) {
         edit.SetFont(sized(size));
     }
