@@ -67,8 +67,8 @@ VirtualList::VirtualList(wxDataViewCtrl& list, std::span<const ListColumn> colum
     list_.AssociateModel(model_);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         wxDataViewColumn& column = *list_.GetColumn(static_cast<unsigned>(c));
-        headings_.push_back({headingWidth(column, false), headingWidth(column, sortable)});
-        fitted_.push_back(std::max(columns[c].width, headings_.back().plain));
+        headings_.push_back(headingWidth(column, sortable));
+        fitted_.push_back(std::max(columns[c].width, headings_.back()));
         column.SetWidth(fitted_.back());
     }
 }
@@ -96,15 +96,13 @@ void VirtualList::ShowSortArrow(int column, bool ascending) {
         } else if (heading->IsSortKey()) {
             heading->UnsetAsSortKey();
         }
-        ApplyWidth(static_cast<int>(c));
     }
 }
 
 void VirtualList::ApplyWidth(int column) {
-    // Only the sorted column shows its arrow: the others leave its room to their neighbours.
     const std::size_t c = static_cast<std::size_t>(column);
     wxDataViewColumn* shown = list_.GetColumn(static_cast<unsigned>(column));
-    const int width = std::max(fitted_[c], shown->IsSortKey() ? headings_[c].arrow : 0);
+    const int width = fitted_[c];
     // Any width set, even the same, makes GTK measure every row again.
     if (shown->GetWidth() != width) {
         SetColumnWidth(column, width);
@@ -137,7 +135,7 @@ void VirtualList::FitColumn(int column, std::span<const wxString> texts, int nar
             widest.pop_back();
         }
     }
-    int width = std::max(narrowest, headings_[static_cast<std::size_t>(column)].plain);
+    int width = std::max(narrowest, headings_[static_cast<std::size_t>(column)]);
     for (const auto& [estimate, text] : widest) {
         if (!text->empty()) {
             width = std::max(width, std::max(estimate, list_.GetTextExtent(*text).x) + kCellMargin);

@@ -54,15 +54,12 @@ class VirtualList {
     class Model;
     wxDataViewCtrl& list_;
     Model* model_;  // shared with the list, which keeps a reference while it shows it
-    // The pixels each heading needs to show whole, without and with its sort arrow.
-    struct HeadingWidths {
-        int plain;
-        int arrow;
-    };
     void ApplyWidth(int column);
 
-    std::vector<HeadingWidths> headings_;
-    // Each column's width for its texts and its heading without the arrow.
+    // The pixels each heading needs to show whole: GTK keeps the sort arrow's room in the heading
+    // of every column of a list that sorts, whether it shows the arrow or not.
+    std::vector<int> headings_;
+    // Each column's width for its texts and its heading.
     std::vector<int> fitted_;
 };
 

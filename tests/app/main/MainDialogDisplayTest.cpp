@@ -21,6 +21,7 @@
 #include "tests/app/tray/PrivateBus.h"
 #include "tests/app/tray/TestWatcher.h"
 #include "tests/app/tray/TrayWindows.h"
+#include "tests/support/wx/ListGeometry.h"
 #include "tests/support/wx/WaitUntil.h"
 #include "ui/Resources.h"
 
@@ -121,6 +122,25 @@ std::vector<Rgb> expectedSegments(int n, double share, double secondShare) {
         colours[static_cast<std::size_t>(n - 1 - fromBottom)] = fromBottom < red ? kSecond : kLit;
     }
     return colours;
+}
+
+// The process list's headings read whole in the dialog's own font, the sorted one with its arrow.
+TEST_F(ShownDialogTest, TheProcessListsHeadingsShowWhole) {
+    platform.addProcess(10, "/usr/bin/a");
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    auto& list = *d.ControlAs<wxDataViewCtrl>(IDC_PROCESS_LIST);
+    for (unsigned c = 0; c < list.GetColumnCount(); ++c) {
+        EXPECT_TRUE(waitUntil([&] { return headingOverflow(list, c) <= 0; }))
+            << list.GetColumn(c)->GetTitle() << " cut by " << headingOverflow(list, c)
+            << " pixels, unsorted";
+    }
+    for (unsigned c = 0; c < list.GetColumnCount(); ++c) {
+        wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_SORTED, &list, list.GetColumn(c));
+        list.GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(waitUntil([&] { return headingOverflow(list, c) <= 0; }))
+            << list.GetColumn(c)->GetTitle() << " cut by " << headingOverflow(list, c) << " pixels";
+    }
 }
 
 TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
