@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,38 @@ std::string resolved(const std::string& path) {
     return target;
 }
 
+// The folder takes no new name beside the file, though the file may still be written: the name
+// is too long, the user may not write the folder, its file system is read-only, or it is one such
+// as /proc that creates nothing.
+bool folderRefuses(int error) {
+    return error == ENAMETOOLONG || error == EACCES || error == EPERM || error == EROFS ||
+           error == ENOENT;
+}
+
+// The old file as a whole could be replaced: a regular file under its only name (a second link
+// would be split from it) with no access list (the temporary would not grant what it grants).
+bool replaceable(int fd, const struct stat& old) {
+    return S_ISREG(old.st_mode) && old.st_nlink == 1 &&
+           ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) < 0;
+}
+
+// The temporary stands in for the old file only as the same owner, group and mode on the same
+// file system. Owner first: a change of owner clears the set-id bits.
+bool takesPlaceOf(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) {
+        return false;
+    }
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    // A user outside the file's group loses its set-group-id bit without an error.
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && ::fstat(fd, &now) == 0 &&
+           now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+           (now.st_mode & 07777) == (old.st_mode & 07777) && now.st_dev == old.st_dev;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
@@ -34,49 +67,87 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 }
 
 void OutputFile::open() {
-    struct stat old {};
-    const bool exists = ::stat(path_.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        return fail(FileWriteFailure::Open, EISDIR);
+    // The file as it is, neither created nor emptied: the open answers whether the user may write
+    // it and pins what the checks below look at. Without waiting: a FIFO without a reader is
+    // refused, as none may ever come.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0 && errno != ENOENT) {
+        return fail(FileWriteFailure::Open, errno);
     }
-    if (exists && !S_ISREG(old.st_mode)) {
-        // A device or a pipe has no old contents to keep.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    struct stat old {};
+    const bool exists = fd_ >= 0;
+    // Once open, the writes wait as usual.
+    if (exists && (::fstat(fd_, &old) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0)) {
+        return fail(FileWriteFailure::Open, errno);
+    }
+    if ((!exists || replaceable(fd_, old)) && openTemporary(exists ? &old : nullptr)) {
+        return;
+    }
+    if (!exists) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        created_ = fd_ >= 0;
         if (fd_ < 0) {
             fail(FileWriteFailure::Open, errno);
         }
-        return;
+    } else if (S_ISREG(old.st_mode) && old.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
+        fail(FileWriteFailure::Open, errno);
     }
-    // A file the user may not write stays refused, as writing it in place would be.
-    if (exists && ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
-        return fail(FileWriteFailure::Open, errno);
+}
+
+bool OutputFile::openTemporary(const struct stat* old) {
+    // The rename replaces what the path names through its links, and only the file checked.
+    target_ = old != nullptr ? resolved(path_) : path_;
+    struct stat named {};
+    if (old != nullptr && (::lstat(target_.c_str(), &named) != 0 || named.st_dev != old->st_dev ||
+                           named.st_ino != old->st_ino)) {
+        return false;
     }
-    target_ = exists ? resolved(path_) : path_;
-    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary_ =
             target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) {
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
             break;
         }
     }
-    if (fd_ < 0) {
+    if (fd < 0) {
         const int error = errno;
         temporary_.clear();
-        return fail(FileWriteFailure::Open, error);
+        if (folderRefuses(error)) {
+            return false;
+        }
+        fail(FileWriteFailure::Open, error);
+        return true;
     }
-    if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0) {
-        fail(FileWriteFailure::Open, errno);
+    if (old != nullptr && !takesPlaceOf(fd, *old)) {
+        ::close(fd);
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
     }
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = fd;
+    return true;
 }
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+    discardUnfinished();
+}
+
+void OutputFile::discardUnfinished() {
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+    } else if (created_) {
+        ::unlink(path_.c_str());
     }
+    temporary_.clear();
+    created_ = false;
 }
 
 void OutputFile::fail(FileWriteFailure failure, int error) {
@@ -147,20 +218,16 @@ FileWriteResult OutputFile::finish() {
         }
         fd_ = -1;
     }
-    if (!temporary_.empty() && failure_ == FileWriteFailure::None) {
-        if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
-            temporary_.clear();
-        } else {
-            fail(FileWriteFailure::Replace, errno);
-        }
-    }
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+    if (!temporary_.empty() && failure_ == FileWriteFailure::None &&
+        ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        fail(FileWriteFailure::Replace, errno);
     }
     if (failure_ == FileWriteFailure::None) {
+        temporary_.clear();
+        created_ = false;
         return {};
     }
+    discardUnfinished();
     const char* what = failure_ == FileWriteFailure::Open    ? "Cannot open \""
                        : failure_ == FileWriteFailure::Write ? "Writing \""
                        : failure_ == FileWriteFailure::Close ? "Closing \""

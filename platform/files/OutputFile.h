@@ -1,8 +1,18 @@
 // Files the program writes for the user: written in binary through one large buffer (line ends are
-// the caller's own), and reported whole or not at all. A regular file is written as a temporary
-// file beside it and put in its place only once every byte reached the disk, so a failed save
-// leaves the old file as it was and no fragment behind; a link keeps naming the file it named.
+// the caller's own), and reported whole or not at all. What the user may write is written whatever
+// its name or folder; what the user may not is refused for the system's own reason, untouched. A
+// file there keeps its owner, group, mode and links, and a link keeps naming the file it named.
+// A new file, or a regular one under its only name, is saved safely: written as a temporary file
+// beside it that takes its owner and mode, and put in its place only once every byte reached the
+// disk, so a failed save leaves the old file as it was and no fragment behind. Where that cannot
+// be done faithfully the file is written in place, as a shell's redirection writes it: a file with
+// more links or an access list, a FIFO, a device, a file of /proc, an owner the temporary cannot
+// take, a name with no room for the temporary's, a folder that takes no new name. A FIFO without
+// a reader is refused. A failed write in place leaves what was written before it; a file the save
+// created is removed.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
@@ -38,18 +48,24 @@ class OutputFile {
     bool flushNow();
 
     // Writes what is buffered, closes and puts the file in place. Success only when every byte
-    // reached the file and it closed cleanly; on failure the old file is untouched. A file never
-    // finished is removed.
+    // reached the file and it closed cleanly; on failure a file saved safely is untouched. A
+    // temporary or created file never finished is removed.
     FileWriteResult finish();
 
   private:
     void open();
+    // Sets the safe save up, or records why it failed; false where it cannot be done faithfully
+    // and the file is written in place. old is the file there, if any.
+    bool openTemporary(const struct stat* old);
+    // Removes the temporary, or the file this save created, when the save did not complete.
+    void discardUnfinished();
     void flush();
     void fail(FileWriteFailure failure, int error);
 
     std::string path_;       // as the caller named it, for the messages
     std::string target_;     // the file that is replaced: the path, or what its link names
     std::string temporary_;  // empty when written in place
+    bool created_ = false;   // written in place into a file this save created
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
