@@ -19,8 +19,9 @@ struct LogRing {
     bool wrapped = false;                   // every slot holds a record; the oldest is at position
 };
 
-// Success only when every byte reached the file and it closed cleanly. After a failed write the
-// file keeps what was written before it.
+// Success only when every byte reached the file and it closed cleanly. Saved as OutputFile saves:
+// after a failed write a file saved safely is as it was, one written in place keeps what was
+// written before it.
 FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
                               const LogRing& ring);
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
@@ -434,6 +436,29 @@ TEST_F(SaveTest, WritesTheHistoryIntoTheChosenFileReplacingItsContent) {
     }
     EXPECT_EQ(dialog->History().position(), 3);
     EXPECT_TRUE(enabled(IDC_SAVE));
+}
+
+// As root onto another user's file with a second link and a name that leaves no room beside it:
+// the history is saved, and the file stays that user's and both names show it.
+TEST_F(SaveTest, AFileOfAnotherUserWithALongNameKeepsItsOwnerAndLinks) {
+    watchThreeCycles();
+    constexpr uid_t kOther = 65534;
+    const std::string name(245, 'w');
+    const std::string path = folder_.path(name);
+    const std::string second = folder_.path("second");
+    folder_.write(name, "old");
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+
+    save(path);
+
+    const std::string content = readFile(path);
+    EXPECT_EQ(split(content, "\r\n").size(), 3U + 3U + 1U) << content.substr(0, 400);
+    EXPECT_EQ(readFile(second), content);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOther);
+    EXPECT_EQ(info.st_nlink, 2U);
 }
 
 TEST_F(SaveTest, AFailedSaveIsReportedNamingTheFile) {

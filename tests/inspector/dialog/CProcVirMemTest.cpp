@@ -1,6 +1,7 @@
 // The inspector dialog over the scripted platform: a process whose address space, modules, heaps
 // and readable bytes are known exactly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
@@ -395,6 +396,20 @@ TEST_F(InspectorTest, MapSaveWritesTheRowsAsTheyStand) {
         << text;
     EXPECT_TRUE(text.ends_with("\r\n5\t0x100000000\t0x7EFF00000000\tFree\t\t\t\r\n")) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 9);
+}
+
+// A map saved onto a file with a second link stays that file: both names show the map.
+TEST_F(InspectorTest, MapSaveOntoALinkedFileKeepsItsLinks) {
+    open();
+    test::TempTree dir;
+    const std::string path = dir.path("map");
+    const std::string second = dir.path("second");
+    dir.write("map", "old");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path));
+    const std::string text = fileText(path);
+    EXPECT_TRUE(text.starts_with("Process\ttarget.bin\r\n")) << text;
+    EXPECT_EQ(fileText(second), text);
 }
 
 // The failure's message names the file.
