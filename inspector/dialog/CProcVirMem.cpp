@@ -1,6 +1,7 @@
 #include "inspector/dialog/CProcVirMem.h"
 
 #include <wx/dataview.h>
+#include <wx/settings.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -17,6 +18,7 @@
 #include "res/Dialogs.h"
 #include "res/Resource.h"
 #include "ui/SaveFile.h"
+#include "ui/WholeLines.h"
 
 namespace tarnel {
 
@@ -28,6 +30,7 @@ constexpr std::uint32_t kDefaultCodePage = 1252;
 constexpr std::size_t kFontNameBuffer = 64;
 constexpr std::size_t kFaceNameField = 32;
 constexpr char kFallbackFace[] = "Monospace";
+constexpr int kSmallestDumpPoints = 6;
 
 // The spin control holds the number and its arrows in one: it stands where the edit and the
 // up-down stand together, and grows leftwards inside the entry-limit box when that is too narrow.
@@ -41,19 +44,21 @@ void placeEntryLimit(wxSpinCtrl& spin, const wxRect& edit, const wxRect& upDown)
     spin.SetSize(rect);
 }
 
-// Sizes the font so that its character cells are as high as `pixels` without exceeding it. The
-// toolkit's own pixel sizing takes whole points, which gives 13 and 15 pixels the same font.
-void fitCellHeight(wxFont& font, int pixels, const wxWindow& measuring) {
-    double fits = 1.0;
-    double tooLarge = 4.0 * pixels;
-    for (int step = 0; step < 16; ++step) {
-        const double size = (fits + tooLarge) / 2;
-        font.SetFractionalPointSize(size);
+// The largest whole point size of `font` whose character cells are at most `pixels` high and in
+// which `line` is at most `room` pixels wide. Whole points: the edit and its header each round a
+// fractional size their own way, and the header must stand over the dump's columns.
+void fitDumpFont(wxFont& font, int pixels, const wxString& line, int room,
+                 const wxWindow& measuring) {
+    for (int points = pixels; points > kSmallestDumpPoints; --points) {
+        font.SetPointSize(points);
+        int width = 0;
         int height = 0;
-        measuring.GetTextExtent("0", nullptr, &height, nullptr, nullptr, &font);
-        (height <= pixels ? fits : tooLarge) = size;
+        measuring.GetTextExtent(line, &width, &height, nullptr, nullptr, &font);
+        if (height <= pixels && width <= room) {
+            return;
+        }
     }
-    font.SetFractionalPointSize(fits);
+    font.SetPointSize(kSmallestDumpPoints);
 }
 
 struct CodePageFont {
@@ -121,10 +126,10 @@ void CProcVirMem::SetUpControls() {
         [this](std::size_t row, int) { return wxString(m_heapIdLines[row]); });
 
     MakeDumpFont();
-    m_editDump->SetFont(*m_pDumpFont);
     m_editDump->SetMargins(0);
-    m_staticDump->SetFont(*m_pDumpFont);
-    m_staticDump->SetLabel(dumpHeaderText(kMinHexDigits));
+    ui::KeepLinesWhole(*m_editDump);
+    ui::KeepOnOneLine(*m_staticDump);
+    ShowDumpHeader(kMinHexDigits);
 
     m_spinEntryLimit->SetRange(kEntryLimitMin, kEntryLimitMax);
     m_spinEntryLimit->SetValue(kEntryLimitStart);
@@ -141,8 +146,22 @@ void CProcVirMem::MakeDumpFont() {
         font = GetFont();
         font.SetFaceName(kFallbackFace);
     }
-    fitCellHeight(font, codePageFont.locale == kJapaneseLocale ? 13 : 15, *this);
     m_pDumpFont = std::make_unique<wxFont>(font);
+    m_nDumpCellHeight = codePageFont.locale == kJapaneseLocale ? 13 : 15;
+}
+
+void CProcVirMem::ShowDumpHeader(int digits) {
+    const wxString header = dumpHeaderText(digits);
+    // The dump's lines are as long as its header: the whole of each shows without scrolling.
+    const int room =
+        m_editDump->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_editDump);
+    wxFont font = *m_pDumpFont;
+    fitDumpFont(font, m_nDumpCellHeight, header, room, *this);
+    if (font != m_editDump->GetFont()) {
+        m_editDump->SetFont(font);
+        m_staticDump->SetFont(font);
+    }
+    m_staticDump->SetLabel(header);
 }
 
 void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {

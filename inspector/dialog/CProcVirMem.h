@@ -60,6 +60,9 @@ class CProcVirMem : public ui::TemplateDialog {
   private:
     void SetUpControls();
     void MakeDumpFont();
+    // The header over a dump whose labels have `digits` digits, and the dump's font sized so
+    // that its lines fit the edit.
+    void ShowDumpHeader(int digits);
     // The map's walk goes on in pieces while the dialog is idle, so that the dialog paints and
     // answers during the walk of a big address space; Update and closing the dialog stop it.
     // One row per region from address 0, and the closing row where a query fails; the rows are
@@ -83,7 +86,8 @@ class CProcVirMem : public ui::TemplateDialog {
     void ClearDump();
 
     Platform& platform_;
-    std::unique_ptr<wxFont> m_pDumpFont;
+    std::unique_ptr<wxFont> m_pDumpFont;  // its face; each dump gives it its size
+    int m_nDumpCellHeight = 15;           // pixels at most
     std::vector<MODULEENTRY32> m_modules;
     std::vector<HEAPLIST32> m_heapLists;
     std::vector<HEAPENTRY32> m_heapEntries;

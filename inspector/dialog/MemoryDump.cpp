@@ -1,6 +1,5 @@
 // The memory dump of CProcVirMem: up to 64 kB read from the process into edit 1000, under a
 // header whose columns stand over the dump's.
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "inspector/dialog/CProcVirMem.h"
@@ -18,7 +17,7 @@ int CProcVirMem::ShowDump(std::uint32_t processId, std::uint64_t address, std::u
         return -1;
     }
     FormatDumpText(m_dumpBytes.data(), n, address, clipped, m_dumpText);
-    m_staticDump->SetLabel(dumpHeaderText(dumpLabelDigits(address, n)));
+    ShowDumpHeader(dumpLabelDigits(address, n));
     m_editDump->ChangeValue(wxString::FromAscii(m_dumpText.data(), m_dumpText.size()));
     return 0;
 }

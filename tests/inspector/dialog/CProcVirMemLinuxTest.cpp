@@ -1,10 +1,12 @@
 // The inspector dialog over the Linux platform, on a child process whose regions and allocations
 // the test makes, checked against the child's own answers and /proc read directly.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <time.h>
 #include <unistd.h>
 #include <wx/dataview.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "tests/helpers/TestChild.h"
 #include "tests/support/wx/DialogExpectations.h"
 #include "tests/support/wx/ListRows.h"
+#include "tests/support/wx/WaitUntil.h"
 
 namespace tarnel {
 namespace {
@@ -59,6 +62,62 @@ Maps readMaps(pid_t pid) {
         }
     }
     return maps;
+}
+
+// Where a widget's point lies in its window.
+int windowX(GtkWidget* widget, int x) {
+    int shownX = 0;
+    int shownY = 0;
+    gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), x, 0, &shownX,
+                                     &shownY);
+    return shownX;
+}
+
+// The left edge of the character at `index` of a label as drawn, in its window.
+int labelCharX(const wxStaticText& label, std::size_t index) {
+    GtkWidget* widget = label.GetHandle();
+    int x = 0;
+    int y = 0;
+    gtk_label_get_layout_offsets(GTK_LABEL(widget), &x, &y);
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    PangoRectangle at;
+    pango_layout_index_to_pos(gtk_label_get_layout(GTK_LABEL(widget)), static_cast<int>(index),
+                              &at);
+    return windowX(widget, x - a.x + at.x / PANGO_SCALE);
+}
+
+// The rectangle of character `offset` of line `line` of a multi-line edit as laid out.
+GdkRectangle editCharRect(wxTextCtrl& edit, int line, int offset) {
+    auto* view = GTK_TEXT_VIEW(edit.GetConnectWidget());
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line_offset(gtk_text_view_get_buffer(view), &at, line, offset);
+    GdkRectangle r;
+    gtk_text_view_get_iter_location(view, &at, &r);
+    return r;
+}
+
+// The left edge of that character as drawn, in the edit's window.
+int editCharX(wxTextCtrl& edit, int line, int offset) {
+    auto* view = GTK_TEXT_VIEW(edit.GetConnectWidget());
+    int x = 0;
+    int y = 0;
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_WIDGET,
+                                          editCharRect(edit, line, offset).x, 0, &x, &y);
+    return windowX(GTK_WIDGET(view), x);
+}
+
+// The lines as the edit shows them, a wrapped line counting once for each of its parts; the empty
+// line after the last line end not counted.
+int shownLines(wxTextCtrl& edit) {
+    auto* view = GTK_TEXT_VIEW(edit.GetConnectWidget());
+    GtkTextIter at;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &at);
+    int lines = 1;
+    while (gtk_text_view_forward_display_line(view, &at)) {
+        ++lines;
+    }
+    return lines;
 }
 
 void waitForTheNextClockTick() {
@@ -185,6 +244,40 @@ TEST_F(InspectorLinuxTest, SelectedRegionShowsTheChildsBytes) {
                          "50   ABCDEFGHIJKLMNOP\r\n"))
         << text.substr(0, 100);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8192 / 16);
+}
+
+// A dump above 4 GB: its labels take twelve digits, and each line still shows whole on one line,
+// under a header whose columns stand over the dump's own.
+TEST_F(InspectorLinuxTest, DumpLinesShowWholeUnderTheirHeader) {
+    openChild();
+    auto& edit = *dialog_->ControlAs<wxTextCtrl>(res::IDC_DUMP);
+    auto& header = *dialog_->ControlAs<wxStaticText>(res::IDC_DUMP_HEADER);
+    test::clickRow(map(), mapRowAt(kBlock));
+    GtkWidget* view = edit.GetConnectWidget();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return gtk_widget_get_allocated_width(view) > 1 &&
+               gtk_widget_get_allocated_width(header.GetHandle()) > 1;
+    }));
+    const std::string text = edit.GetValue().utf8_string();
+    const std::string line = text.substr(0, text.find('\r'));
+    ASSERT_EQ(line.find(": "), 14u) << line;
+
+    const std::string head = header.GetLabel().utf8_string();
+    ASSERT_EQ(head.size(), line.size());
+    EXPECT_EQ(pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(header.GetHandle()))), 1);
+    const int advance = editCharRect(edit, 0, 1).x - editCharRect(edit, 0, 0).x;
+    for (const char* column : {"+0", "+8", "+F", "0123456789ABCDEF"}) {
+        const std::size_t at = head.find(column);
+        EXPECT_LE(std::abs(labelCharX(header, at) - editCharX(edit, 0, static_cast<int>(at))),
+                  advance / 4)
+            << column;
+    }
+
+    EXPECT_EQ(shownLines(edit), 8192 / 16);
+    GdkRectangle visible;
+    gtk_text_view_get_visible_rect(GTK_TEXT_VIEW(view), &visible);
+    const GdkRectangle last = editCharRect(edit, 0, static_cast<int>(line.size()) - 1);
+    EXPECT_LE(last.x + last.width, visible.x + visible.width);
 }
 
 TEST_F(InspectorLinuxTest, MainHeapListsTheChildsBlockWithinTheEntryLimit) {
