@@ -33,6 +33,7 @@
 #include "res/Strings.h"
 #include "ui/Resources.h"
 #include "ui/SaveFile.h"
+#include "ui/WholeLines.h"
 
 namespace tarnel {
 
@@ -154,6 +155,7 @@ void CTarnelDlg::SetUpGraph() {
         quantities->Append(item);
     }
     quantities->SetSelection(0);
+    ui::KeepOnOneLine(*ControlAs<wxStaticText>(res::IDC_GRAPH_SCALE));
     SetControlText(res::IDC_GRAPH_SCALE, "20% / div");
 
     graph_->SetMax(100.0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
@@ -17,6 +19,7 @@
 #include "tests/app/main/MainDialogFixture.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/wx/DialogExpectations.h"
+#include "tests/support/wx/WaitUntil.h"
 #include "ui/Resources.h"
 
 namespace tarnel::test {
@@ -514,6 +517,40 @@ TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {
         EXPECT_EQ(text(IDC_GRAPH_SCALE), c.text);
         EXPECT_EQ(d.Graph().MainSeries(), d.History().mainSeries().data());
         EXPECT_EQ(d.Graph().SubSeries() != nullptr, c.secondLine);
+    }
+}
+
+// Scale texts of many digits, as gigabytes and terabytes read give them, show whole on the
+// label's one line, however often the scale changes.
+TEST_F(MainDialogTest, ScaleTextShowsWholeOnOneLine) {
+    ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+    CTarnelDlg& d = open();
+    d.Show();
+    auto& label = *dialog->ControlAs<wxStaticText>(IDC_GRAPH_SCALE);
+    GtkWidget* shown = label.GetHandle();
+    ASSERT_TRUE(waitUntil([&] { return gtk_widget_get_allocated_width(shown) > 1; }));
+    selectRow(kWorkerPid);
+    click(IDC_START);
+    d.OnWatchTick();
+    chooseQuantity(3);  // IO Read
+
+    const struct {
+        std::uint64_t read;
+        const char* text;
+    } cases[] = {
+        {2'000'000'000, "500,000,000 / div"},
+        {40'000'000, "500,000,000 / div"},  // the scale never shrinks during a watch
+        {9'000'000'000'000, "2,000,000,000,000 / div"},
+    };
+    for (const auto& c : cases) {
+        worker.io.ReadTransferCount = c.read;
+        d.OnWatchTick();
+        ASSERT_EQ(text(IDC_GRAPH_SCALE), c.text);
+        PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(shown));
+        int width = 0;
+        pango_layout_get_pixel_size(layout, &width, nullptr);
+        EXPECT_EQ(pango_layout_get_line_count(layout), 1) << c.text;
+        EXPECT_LE(width, gtk_widget_get_allocated_width(shown)) << c.text;
     }
 }
 
