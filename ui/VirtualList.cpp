@@ -54,7 +54,7 @@ class VirtualList::Model : public wxDataViewVirtualListModel {
 
 VirtualList::VirtualList(wxDataViewCtrl& list, std::span<const ListColumn> columns, bool sortable,
                          CellText cellText)
-    : list_(list), model_(new Model(std::move(cellText))) {
+    : list_(list), model_(new Model(std::move(cellText))), sortable_(sortable) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ListColumn& column = columns[c];
         auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, column.align);
@@ -65,12 +65,32 @@ VirtualList::VirtualList(wxDataViewCtrl& list, std::span<const ListColumn> colum
             wxDATAVIEW_COL_RESIZABLE | (sortable ? wxDATAVIEW_COL_SORTABLE : 0)));
     }
     list_.AssociateModel(model_);
+    MeasureHeadings();
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        wxDataViewColumn& column = *list_.GetColumn(static_cast<unsigned>(c));
-        headings_.push_back(headingWidth(column, sortable));
-        fitted_.push_back(std::max(columns[c].width, headings_.back()));
-        column.SetWidth(fitted_.back());
+        fitted_.push_back(std::max(columns[c].width, headings_[c]));
+        list_.GetColumn(static_cast<unsigned>(c))->SetWidth(fitted_.back());
     }
+}
+
+void VirtualList::MeasureHeadings() {
+    headings_.clear();
+    for (unsigned c = 0; c < list_.GetColumnCount(); ++c) {
+        wxDataViewColumn& column = *list_.GetColumn(c);
+        headings_.push_back(headingWidth(column, sortable_));
+    }
+}
+
+void VirtualList::SetFont(const wxFont& font) {
+    list_.SetFont(font);
+    MeasureHeadings();
+}
+
+int VirtualList::RowWidth() const {
+    int width = 0;
+    for (const int fitted : fitted_) {
+        width += fitted;
+    }
+    return width;
 }
 
 VirtualList::~VirtualList() {

@@ -43,6 +43,11 @@ class VirtualList {
     // wider.
     void FitColumn(int column, std::span<const wxString> texts, int narrowest);
 
+    // The list's font, for its rows and its headings; the columns are fitted again afterwards.
+    void SetFont(const wxFont& font);
+    // The pixels a row of the columns as fitted takes.
+    int RowWidth() const;
+
     // The selected rows' positions, ascending; empty when none.
     std::vector<long> SelectedRows() const;
     // The first selected row from the top, -1 when none.
@@ -55,7 +60,9 @@ class VirtualList {
     wxDataViewCtrl& list_;
     Model* model_;  // shared with the list, which keeps a reference while it shows it
     void ApplyWidth(int column);
+    void MeasureHeadings();
 
+    bool sortable_;
     // The pixels each heading needs to show whole: GTK keeps the sort arrow's room in the heading
     // of every column of a list that sorts, whether it shows the arrow or not.
     std::vector<int> headings_;

@@ -40,7 +40,8 @@ void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId)
     m_heapEntries = std::move(read.entries);
     m_bOwnHeaps = read.ownProcess;
     const std::size_t rows = m_bOwnHeaps ? 1 : m_heapEntries.size();
-    inspector::fitColumns(*m_entries, inspector::kHeapEntryColumns, rows,
+    inspector::fitColumns(*m_entries, *m_listHeapEntry, GetFont(), inspector::kHeapEntryColumns,
+                          rows,
                           [this](std::size_t row, int column) { return entryCell(row, column); });
     m_entries->Refresh(rows);
 }

@@ -30,24 +30,39 @@ int widestLine(const wxWindow& list, const std::vector<wxString>& lines) {
     return widest;
 }
 
+// The width that the list's rows show in beside its vertical scroll bar.
+int rowRoom(const wxWindow& list) {
+    return list.GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list);
+}
+
 }  // namespace
 
-void fitColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns, std::size_t rows,
+void fitColumns(ui::VirtualList& shown, wxWindow& list, const wxFont& font,
+                std::span<const ui::ListColumn> columns, std::size_t rows,
                 const std::function<wxString(std::size_t row, int column)>& cell) {
-    std::vector<wxString> texts(rows);
+    std::vector<std::vector<wxString>> texts(columns.size(), std::vector<wxString>(rows));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         for (std::size_t r = 0; r < rows; ++r) {
-            texts[r] = cell(r, static_cast<int>(c));
+            texts[c][r] = cell(r, static_cast<int>(c));
         }
-        shown.FitColumn(static_cast<int>(c), texts, 0);
+    }
+    wxFont smaller = font;
+    for (;;) {
+        shown.SetFont(smaller);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            shown.FitColumn(static_cast<int>(c), texts[c], 0);
+        }
+        if (shown.RowWidth() <= rowRoom(list) || smaller.GetPointSize() <= kSmallestPointSize) {
+            return;
+        }
+        smaller.SetPointSize(smaller.GetPointSize() - 1);
     }
 }
 
 void fitLines(ui::VirtualList& shown, wxWindow& list, const wxFont& font,
               const std::vector<wxString>& lines, bool shrink) {
     list.SetFont(font);
-    const int room =
-        list.GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &list) - kLinePadding;
+    const int room = rowRoom(list) - kLinePadding;
     wxFont smaller = font;
     while (shrink && widestLine(list, lines) > room &&
            smaller.GetPointSize() > kSmallestPointSize) {

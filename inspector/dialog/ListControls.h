@@ -45,8 +45,10 @@ inline constexpr ui::ListColumn kHeapEntryColumns[kHeapEntryColumnCount] = {
 
 // Sizes each column to its heading and to the widest of its cells in the rows shown, so that no
 // text is cut: an address above 4 GB takes more digits than the column's own width holds, a
-// module's name is as long as its file's.
-void fitColumns(ui::VirtualList& shown, std::span<const ui::ListColumn> columns, std::size_t rows,
+// module's name is as long as its file's. A row wider than the list is shown in a smaller size
+// of `font`, down to a readable one, so that every column shows without scrolling sideways.
+void fitColumns(ui::VirtualList& shown, wxWindow& list, const wxFont& font,
+                std::span<const ui::ListColumn> columns, std::size_t rows,
                 const std::function<wxString(std::size_t row, int column)>& cell);
 
 // A list box's one column, as wide as the list beside its scroll bar. With `shrink`, lines too

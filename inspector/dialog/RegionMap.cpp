@@ -58,7 +58,7 @@ bool CProcVirMem::ContinueWalk(std::size_t most) {
         m_mapRows.push_back(closingMapRegion(m_mapRows.size() + 1, m_walk.stopAddress));
     }
     StopWalk();
-    inspector::fitColumns(*m_map, inspector::kMapColumns, m_mapRows.size(),
+    inspector::fitColumns(*m_map, *m_listMap, GetFont(), inspector::kMapColumns, m_mapRows.size(),
                           [this](std::size_t row, int column) {
                               return inspector::shown(mapCell(m_mapRows[row], column, m_modules));
                           });

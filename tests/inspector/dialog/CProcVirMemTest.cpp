@@ -1,6 +1,7 @@
 // The inspector dialog over the scripted platform: a process whose address space, modules, heaps
 // and readable bytes are known exactly.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -47,6 +48,29 @@ HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags
     e.dwBlockSize = size;
     e.dwFlags = flags;
     return e;
+}
+
+// Every column has taken the width it was given (the last one also what is left of the list's
+// width), and the row's right edge lies within the width the list shows its rows in.
+bool columnsLaidOut(wxDataViewCtrl& list) {
+    const unsigned last = list.GetColumnCount() - 1;
+    for (unsigned c = 0; c <= last; ++c) {
+        auto* column = GTK_TREE_VIEW_COLUMN(list.GetColumn(c)->GetGtkHandle());
+        const int width = gtk_tree_view_column_get_width(column);
+        const int given = gtk_tree_view_column_get_fixed_width(column);
+        if (c == last ? width < given : width != given) {
+            return false;
+        }
+    }
+    return true;
+}
+int rowOverflow(wxDataViewCtrl& list) {
+    auto* view = GTK_TREE_VIEW(list.GtkGetTreeView());
+    GdkRectangle visible;
+    gtk_tree_view_get_visible_rect(view, &visible);
+    auto* last = GTK_TREE_VIEW_COLUMN(list.GetColumn(list.GetColumnCount() - 1)->GetGtkHandle());
+    return gtk_tree_view_column_get_x_offset(last) + gtk_tree_view_column_get_width(last) -
+           visible.width;
 }
 
 class InspectorTest : public ::testing::Test {
@@ -137,8 +161,8 @@ class InspectorTest : public ::testing::Test {
 
 // Every text of the map and the heap-entry list shows whole: 64-bit addresses whose digits are wide
 // in a proportional font, a long module name, row numbers past 9,999, the widest protection, and
-// each heading with its sort arrow.
-TEST_F(InspectorTest, EveryHeadingAndCellShowsWhole) {
+// each heading with its sort arrow; and the whole row shows without scrolling sideways.
+TEST_F(InspectorTest, EveryHeadingAndCellShowsWholeWithinTheListsWidth) {
     constexpr std::uint32_t kLinuxPid = 77;
     constexpr std::uint64_t kLib = 0x7FDDDDDDD000;
     ScriptedPlatform::Process& p = platform_.addProcess(kLinuxPid, "/usr/bin/target");
@@ -181,6 +205,8 @@ TEST_F(InspectorTest, EveryHeadingAndCellShowsWhole) {
                 wxTheApp->Yield(true);
             }
             EXPECT_LE(test::headingOverflow(*list, c), 0) << list->GetColumn(c)->GetTitle();
+            ASSERT_TRUE(test::waitUntil([&] { return columnsLaidOut(*list); }));
+            EXPECT_LE(rowOverflow(*list), 0) << list->GetColumn(c)->GetTitle();
         }
     }
 }
