@@ -2,17 +2,14 @@
 
 #include <unistd.h>
 
-#include "app/tray/BusSignals.h"
-#include "app/tray/DbusMenuExport.h"
 #include "app/tray/SessionBus.h"
-#include "app/tray/SniPixmaps.h"
-#include "app/tray/SniProperties.h"
 
 namespace tarnel {
 namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 
 constexpr const char* kInterfaceXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -71,16 +68,55 @@ std::string nextBusName() {
            std::to_string(++items);
 }
 
+// The empty picture, made once and shared (borrowed).
+GVariant* noPixmap() {
+    static GVariant* const none =
+        g_variant_ref_sink(g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0));
+    return none;
+}
+
+// "(sa(iiay)ss)", referenced.
+GVariant* toolTipValue(std::string_view tip) {
+    const SniToolTipText text = sniToolTip(tip);
+    return g_variant_ref_sink(g_variant_new("(s@a(iiay)ss)", "", noPixmap(), text.title.c_str(),
+                                            text.description.c_str()));
+}
+
 }  // namespace
+
+SniPixmaps::SniPixmaps(std::function<ui::IconImage(int)> picture) : picture_(std::move(picture)) {}
+
+SniPixmaps::~SniPixmaps() {
+    for (const auto& [number, pixmap] : made_) {
+        g_variant_unref(pixmap);
+    }
+}
+
+GVariant* SniPixmaps::Pixmap(int number) {
+    GVariant*& pixmap = made_[number];
+    if (pixmap == nullptr) {
+        const ui::IconImage image = picture_(number);
+        GVariantBuilder sizes;
+        g_variant_builder_init(&sizes, G_VARIANT_TYPE("a(iiay)"));
+        for (const int size : kSniPixmapSizes) {
+            const auto bytes = sniPixmap(image, size);
+            g_variant_builder_add(
+                &sizes, "(ii@ay)", size, size,
+                g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1));
+        }
+        pixmap = g_variant_ref_sink(g_variant_builder_end(&sizes));
+    }
+    return pixmap;
+}
 
 SniItem::SniItem(const std::string& address, std::string id, SniPixmaps& pixmaps, SniLook look,
                  std::vector<DbusMenuItem> menu, SniItemActions actions,
                  std::function<void()> ready)
     : busName_(nextBusName()),
+      id_(std::move(id)),
       pixmaps_(pixmaps),
       look_(std::move(look)),
-      properties_(std::make_shared<SniProperties>(std::move(id), kMenuPath,
-                                                  pixmaps_.Pixmap(look_.picture), look_.tip)),
+      toolTip_(toolTipValue(look_.tip)),
       menuItems_(std::move(menu)),
       actions_(std::move(actions)),
       ready_(std::move(ready)),
@@ -92,17 +128,17 @@ SniItem::SniItem(const std::string& address, std::string id, SniPixmaps& pixmaps
 SniItem::~SniItem() {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
+    g_variant_unref(toolTip_);
     if (connection_ == nullptr) {
         return;
     }
     menu_.reset();
-    busThread_.reset();
-    g_dbus_connection_remove_filter(connection_, propertyReads_);
     g_dbus_connection_unregister_object(connection_, registration_);
     // In turn after the items ended before, so that the watcher learns of the ends in that order.
     releaseNameAndClose(connection_, busName_);
 }
 
+// The object answers on this thread's main loop, where it was registered.
 void SniItem::OnConnected(GDBusConnection* connection) {
     if (connection == nullptr) {
         return;
@@ -115,8 +151,6 @@ void SniItem::OnConnected(GDBusConnection* connection) {
         return;
     }
     connection_ = connection;
-    busThread_ = std::make_unique<BusThread>(connection_);
-    propertyReads_ = answerPropertyReads(connection_, kItemPath, properties_);
     menu_ = std::make_unique<DbusMenuExport>(
         connection_, kMenuPath, menuItems_, [this](int command) { actions_.menuClicked(command); });
     RequestName();
@@ -150,20 +184,24 @@ void SniItem::Register(std::function<void()> done) {
                [done = std::move(done)](GVariant*) { done(); });
 }
 
-void SniItem::Show(const SniLook& look, BusSignals& signals) {
+void SniItem::Show(const SniLook& look) {
     const SniSignals changes = sniSignals(look_, look);
     look_ = look;
-    if (changes.newIcon || changes.newToolTip) {
-        properties_->Show(pixmaps_.Pixmap(look_.picture), look_.tip);
+    if (changes.newToolTip) {
+        g_variant_unref(toolTip_);
+        toolTip_ = toolTipValue(look_.tip);
     }
     if (connection_ == nullptr) {
         return;
     }
+    // An error (a connection closed since) is no news: hosts learn of that on their own.
     if (changes.newIcon) {
-        signals.Add(connection_, *busThread_, kItemPath, kSniItemInterface, "NewIcon");
+        g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, "NewIcon",
+                                      nullptr, nullptr);
     }
     if (changes.newToolTip) {
-        signals.Add(connection_, *busThread_, kItemPath, kSniItemInterface, "NewToolTip");
+        g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, "NewToolTip",
+                                      nullptr, nullptr);
     }
 }
 
@@ -184,10 +222,44 @@ void SniItem::OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar
     // Scroll does nothing.
 }
 
-// The object's own answer to a read, should one pass the connection's filter: the same.
 GVariant* SniItem::OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar* property, GError**, gpointer data) {
-    return static_cast<SniItem*>(data)->properties_->Get(property);
+    return static_cast<SniItem*>(data)->Property(property);
+}
+
+// Called for the interface's names only: GDBus answers any other itself.
+GVariant* SniItem::Property(std::string_view name) const {
+    if (name == "Category") {
+        return g_variant_new_string("SystemServices");
+    }
+    if (name == "Id") {
+        return g_variant_new_string(id_.c_str());
+    }
+    if (name == "Title") {
+        return g_variant_new_string("Tarnel");
+    }
+    if (name == "Status") {
+        return g_variant_new_string("Active");
+    }
+    if (name == "WindowId") {
+        return g_variant_new_int32(0);
+    }
+    if (name == "IconPixmap") {
+        return g_variant_ref(pixmaps_.Pixmap(look_.picture));
+    }
+    if (name == "ToolTip") {
+        return g_variant_ref(toolTip_);
+    }
+    if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
+        return g_variant_ref(noPixmap());
+    }
+    if (name == "ItemIsMenu") {
+        return g_variant_new_boolean(FALSE);
+    }
+    if (name == "Menu") {
+        return g_variant_new_object_path(kMenuPath);
+    }
+    return g_variant_new_string("");  // the names of pictures and movies: the pictures are pixmaps
 }
 
 }  // namespace tarnel

@@ -1,24 +1,38 @@
 // One tray icon as a StatusNotifierItem: its own bus connection (a bus name has one object tree,
-// and every item must be /StatusNotifierItem), its well-known name, the item object and its menu.
+// and every item must be /StatusNotifierItem; hosts and Qt give each item a connection too), its
+// well-known name, the item object and its menu. Everything runs on the main loop.
 #pragma once
 
 #include <gio/gio.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/tray/DbusMenuItems.h"
-#include "app/tray/SniLook.h"
+#include "app/tray/DbusMenu.h"
+#include "app/tray/TrayLook.h"
 
 namespace tarnel {
 
-class BusSignals;
-class BusThread;
-class DbusMenuExport;
-class SniPixmaps;
-class SniProperties;
+// The tray pictures as the bus carries them (an array of width, height and ARGB32 bytes at each
+// size), made once per picture and kept, as a host reads them again at every change.
+class SniPixmaps {
+  public:
+    explicit SniPixmaps(std::function<ui::IconImage(int)> picture);
+    ~SniPixmaps();
+    SniPixmaps(const SniPixmaps&) = delete;
+    SniPixmaps& operator=(const SniPixmaps&) = delete;
+
+    // Picture `number` as "a(iiay)"; owned by this object.
+    GVariant* Pixmap(int number);
+
+  private:
+    std::function<ui::IconImage(int)> picture_;
+    std::map<int, GVariant*> made_;
+};
 
 // What a host's calls do; each runs after the host has had its answer.
 struct SniItemActions {
@@ -44,8 +58,8 @@ class SniItem {
     // Asks the watcher to show the item; `done` is called on its answer, whatever it was.
     void Register(std::function<void()> done);
 
-    // Takes the new look; tells hosts only of what changed, through `signals`.
-    void Show(const SniLook& look, BusSignals& signals);
+    // Takes the new look; tells hosts only of what changed.
+    void Show(const SniLook& look);
 
   private:
     static void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -54,22 +68,22 @@ class SniItem {
     static GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                 const gchar* property, GError**, gpointer self);
 
+    GVariant* Property(std::string_view name) const;
     void OnConnected(GDBusConnection* connection);
     void RequestName();
 
     std::string busName_;
+    const std::string id_;
     SniPixmaps& pixmaps_;
     SniLook look_;
-    std::shared_ptr<SniProperties> properties_;
+    GVariant* toolTip_ = nullptr;  // the look's tooltip as the bus carries it
     std::vector<DbusMenuItem> menuItems_;
     SniItemActions actions_;
     std::function<void()> ready_;
     GCancellable* cancellable_;
     GDBusConnection* connection_ = nullptr;
     bool named_ = false;  // the bus gave this connection the name
-    std::unique_ptr<BusThread> busThread_;
     guint registration_ = 0;
-    guint propertyReads_ = 0;
     std::unique_ptr<DbusMenuExport> menu_;
 };
 

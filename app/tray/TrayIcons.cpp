@@ -4,13 +4,8 @@
 #include <wx/menu.h>
 #include <wx/taskbar.h>
 
-#include "app/tray/BusSignals.h"
-#include "app/tray/DbusMenuItems.h"
-#include "app/tray/SniHostWatch.h"
+#include "app/tray/SessionBus.h"
 #include "app/tray/SniItem.h"
-#include "app/tray/SniPixmaps.h"
-#include "app/tray/TrayIconChoice.h"
-#include "app/tray/TrayIconPictures.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "ui/Resources.h"
@@ -100,10 +95,8 @@ void TrayIcons::Update(const PerfSnapshot& snapshot, ActivityFlags flags) {
     processor_->Set(Picture(processorLook_.picture), processorLook_.tip, embedded);
     disk_->Set(Picture(diskLook_.picture), diskLook_.tip, embedded);
     if (sniProcessor_) {
-        BusSignals signals;
-        sniProcessor_->Show(processorLook_, signals);
-        sniDisk_->Show(diskLook_, signals);
-        signals.Send();
+        sniProcessor_->Show(processorLook_);
+        sniDisk_->Show(diskLook_);
     }
     hostWatch_->StopWaiting();
 }

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tray/SniLook.h"
-#include "app/tray/TrayBackEnd.h"
+#include "app/tray/TrayLook.h"
 #include "controls/ActivityLamps.h"
 #include "engine/system/PerfSnapshot.h"
 

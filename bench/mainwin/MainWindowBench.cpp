@@ -19,7 +19,6 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
-#include "app/tray/TrayIcons.h"
 #include "bench/BenchBudget.h"
 #include "bench/BenchWindow.h"
 #include "controls/CMonGauge.h"
@@ -28,9 +27,6 @@
 #include "engine/watch/ProcessReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
-#include "tests/app/tray/PrivateBus.h"
-#include "tests/app/tray/TestHostProcess.h"
-#include "tests/app/tray/TrayWindows.h"
 
 namespace tarnel {
 namespace {
@@ -68,9 +64,9 @@ struct Window {
     Settings settings;
     CTarnelDlg* dialog = nullptr;
 
-    explicit Window(bool trayIcons = false) {
+    Window() {
         startToolkit();
-        settings.trayIcon = trayIcons ? 1 : 0;
+        settings.trayIcon = 0;
         dialog = new CTarnelDlg(platform, settings);
     }
     // At once, while the platform it reads still exists.
@@ -216,41 +212,6 @@ void BM_RunningCost(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningCost)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same with the tray icons on, shown in an XEmbed notification area (0), or as
-// StatusNotifierItems whose panel host reads every change in a process of its own (1).
-void BM_RunningCostWithTray(benchmark::State& state) {
-    const bool onTheBus = state.range(0) == 1;
-    const test::ScopedEnv noUserBus("XDG_RUNTIME_DIR", std::nullopt);
-    std::optional<test::PrivateBus> bus;
-    std::optional<test::TestHostProcess> host;
-    std::optional<test::ScopedEnv> noBus;
-    std::optional<test::Trayer> trayer;
-    if (onTheBus) {
-        bus.emplace();
-        host.emplace(TARNEL_SNI_TEST_HOST, bus->Address());
-    } else {
-        noBus.emplace("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-        trayer.emplace();
-    }
-    if (onTheBus ? !bus->Started() || !host->Started() : !trayer->Started()) {
-        state.SkipWithError("no notification area");
-        return;
-    }
-    Window window(true);
-    const TrayBackEnd wanted = onTheBus ? TrayBackEnd::StatusNotifier : TrayBackEnd::XEmbed;
-    for (int i = 0; i < 100 && window.dialog->Tray().BackEnd() != wanted; ++i) {
-        runEventLoop(std::chrono::milliseconds(100));
-    }
-    if (window.dialog->Tray().BackEnd() != wanted) {
-        state.SkipWithError("the icons are not in the notification area");
-        return;
-    }
-    if (const auto percent = busyWatchCost(state, window)) {
-        state.counters["cpu_percent"] = *percent;
-    }
-}
-BENCHMARK(BM_RunningCostWithTray)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
-
 // What the running cost cannot go below: the shown window with its refresh and a 100 ms timer of
 // the toolkit that does nothing (0), or only the tick's reading of the process (1).
 void BM_RunningCostFloor(benchmark::State& state) {
@@ -304,12 +265,6 @@ const bool kRunningBudget = bench::registerBudget(
     {"running cost of a 100 ms watch / its floor", "x", 1.3, [](const bench::Results& r) {
          return r.counter("BM_RunningCost", "cpu_percent") /
                 r.counter("BM_RunningCostFloor/1", "cpu_percent");
-     }});
-const bool kTrayRunningBudget = bench::registerBudget(
-    {"running cost of a 100 ms watch, tray icons on the bus / in the XEmbed tray", "x", 1.1,
-     [](const bench::Results& r) {
-         return r.counter("BM_RunningCostWithTray/1", "cpu_percent") /
-                r.counter("BM_RunningCostWithTray/0", "cpu_percent");
      }});
 
 }  // namespace

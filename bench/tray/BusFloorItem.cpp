@@ -10,6 +10,19 @@ namespace {
 constexpr const char* kPath = "/StatusNotifierItem";
 constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 
+GDBusInterfaceInfo* interfaceInfo() {
+    static GDBusNodeInfo* const node = g_dbus_node_info_new_for_xml(R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <signal name="NewIcon"/>
+    <signal name="NewToolTip"/>
+  </interface>
+</node>)xml",
+                                                                    nullptr);
+    return node->interfaces[0];
+}
+
 GVariant* callSync(GDBusConnection* connection, const char* destination, const char* path,
                    const char* interface, const char* method, GVariant* parameters) {
     return g_dbus_connection_call_sync(connection, destination, path, interface, method, parameters,
@@ -18,39 +31,23 @@ GVariant* callSync(GDBusConnection* connection, const char* destination, const c
 
 }  // namespace
 
-// On the connection's thread: a read of the picture or the tooltip answered at once.
-GDBusMessage* BusFloorItem::AnswerRead(GDBusConnection* connection, GDBusMessage* message,
-                                       gboolean incoming, gpointer data) {
-    GVariant* body = incoming != FALSE ? g_dbus_message_get_body(message) : nullptr;
-    if (body == nullptr || g_strcmp0(g_dbus_message_get_member(message), "Get") != 0 ||
-        !g_variant_is_of_type(body, G_VARIANT_TYPE("(ss)"))) {
-        return message;
-    }
-    const gchar* property = nullptr;
-    g_variant_get_child(body, 1, "&s", &property);
-    const auto* answers = static_cast<const Answers*>(data);
-    GDBusMessage* reply = g_dbus_message_new_method_reply(message);
-    g_dbus_message_set_body(
-        reply, std::string_view(property) == "IconPixmap" ? answers->pixmap : answers->toolTip);
-    g_dbus_connection_send_message(connection, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
-                                   nullptr);
-    g_object_unref(reply);
-    g_object_unref(message);
-    return nullptr;
+GVariant* BusFloorItem::OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                   const gchar* property, GError**, gpointer data) {
+    const auto* self = static_cast<const BusFloorItem*>(data);
+    return g_variant_ref(std::string_view(property) == "IconPixmap" ? self->pixmap_
+                                                                    : self->toolTip_);
 }
 
 BusFloorItem::BusFloorItem(const std::string& address, const std::string& name, GVariant* pixmap,
-                           GVariant* toolTip, Sending sending) {
-    answers_ = {g_variant_ref_sink(g_variant_new("(v)", pixmap)),
-                g_variant_ref_sink(g_variant_new("(v)", toolTip))};
+                           GVariant* toolTip)
+    : pixmap_(g_variant_ref_sink(pixmap)), toolTip_(g_variant_ref_sink(toolTip)) {
     connection_ = test::openBusConnection(address);
     if (connection_ == nullptr) {
         return;
     }
-    filter_ = g_dbus_connection_add_filter(connection_, &AnswerRead, &answers_, nullptr);
-    if (sending == Sending::HandedOver) {
-        thread_ = std::make_unique<BusThread>(connection_);
-    }
+    static const GDBusInterfaceVTable vtable{nullptr, &OnProperty, nullptr, {}};
+    registration_ = g_dbus_connection_register_object(connection_, kPath, interfaceInfo(), &vtable,
+                                                      this, nullptr, nullptr);
     GVariant* owned =
         callSync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                  "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", name.c_str(), 4u));
@@ -67,26 +64,22 @@ BusFloorItem::BusFloorItem(const std::string& address, const std::string& name, 
 }
 
 BusFloorItem::~BusFloorItem() {
-    thread_.reset();
     if (connection_ != nullptr) {
-        g_dbus_connection_remove_filter(connection_, filter_);
+        if (registration_ != 0) {
+            g_dbus_connection_unregister_object(connection_, registration_);
+        }
         g_dbus_connection_close_sync(connection_, nullptr, nullptr);
         g_object_unref(connection_);
     }
-    g_variant_unref(answers_.pixmap);
-    g_variant_unref(answers_.toolTip);
+    g_variant_unref(pixmap_);
+    g_variant_unref(toolTip_);
 }
 
-void BusFloorItem::Changed(BusSignals& signals) {
-    if (thread_ == nullptr) {
-        g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewIcon", nullptr,
-                                      nullptr);
-        g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewToolTip",
-                                      nullptr, nullptr);
-    } else {
-        signals.Add(connection_, *thread_, kPath, kInterface, "NewIcon");
-        signals.Add(connection_, *thread_, kPath, kInterface, "NewToolTip");
-    }
+void BusFloorItem::Changed() {
+    g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewIcon", nullptr,
+                                  nullptr);
+    g_dbus_connection_emit_signal(connection_, nullptr, kPath, kInterface, "NewToolTip", nullptr,
+                                  nullptr);
 }
 
 }  // namespace tarnel::bench

@@ -1,40 +1,19 @@
 #include "bench/tray/HostReads.h"
 
-#include <poll.h>
-#include <sys/resource.h>
+#include <glib-unix.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "tests/app/tray/PrivateBus.h"
 
 namespace tarnel::bench {
 
-namespace {
-
-double cpuSeconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-}  // namespace
-
 double processCpuSeconds() {
-    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-double threadCpuSeconds() {
-    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-}
-
-ProcessUsage processUsage() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](timeval t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw + usage.ru_nivcsw};
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 HostReads::HostReads(const std::string& address, int readsFd) : readsFd_(readsFd) {
@@ -98,21 +77,35 @@ bool HostReads::AwaitRegistered(std::size_t items) {
 }
 
 bool HostReads::Await(int reads) {
-    const double waitStart = threadCpuSeconds();
-    for (int left = reads; left > 0;) {
-        pollfd ready{readsFd_, POLLIN, 0};
-        char bytes[64];
-        const ssize_t n = ::poll(&ready, 1, 10000) == 1 ? ::read(readsFd_, bytes, sizeof bytes) : 0;
-        if (n <= 0) {
-            return false;
-        }
-        left -= static_cast<int>(n);
+    struct Wait {
+        int left;
+        bool failed = false;
+    } wait{reads};
+    // Read no further than asked: the next await's reads stay for it.
+    const guint source = g_unix_fd_add(
+        readsFd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        [](gint fd, GIOCondition, gpointer data) -> gboolean {
+            auto& w = *static_cast<Wait*>(data);
+            char bytes[64];
+            const ssize_t n =
+                ::read(fd, bytes, std::min(sizeof bytes, static_cast<std::size_t>(w.left)));
+            if (n <= 0) {
+                w.failed = true;
+            } else {
+                w.left -= static_cast<int>(n);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &wait);
+    const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (wait.left > 0 && !wait.failed && g_get_monotonic_time() < end) {
+        g_main_context_iteration(nullptr, TRUE);
     }
-    waitSeconds_ += threadCpuSeconds() - waitStart;
+    g_source_remove(source);
     for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
         g_main_context_iteration(nullptr, FALSE);
     }
-    return true;
+    return wait.left <= 0;
 }
 
 }  // namespace tarnel::bench

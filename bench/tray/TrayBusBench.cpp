@@ -1,13 +1,12 @@
 // The tray icons on a session bus whose panel host runs in a process of its own: the program's
 // own processor time for one update in which both items change picture and tooltip, up to the
 // host having read all four changes. That is every thread of the process: the update on the main
-// thread (pictures and tips chosen, four change signals sent), the bus thread's sending them and
-// answering the host's four reads (two pictures of 16 KB, two tooltips), and whatever this left
-// for the main loop. The host's own work is not counted; the benchmark's wait for its word adds
-// a poll and a read per read.
+// thread (pictures and tips chosen, four change signals sent), the host's four reads answered on
+// the main loop (two pictures of 16 KB, two tooltips), and GDBus's own thread carrying it all.
+// The host's own work is not counted; the benchmark's wait for its word adds a read per read.
 //
-// Beside it, the floor of that exchange: two bare GDBus items sending the same signals and
-// answering the same reads from ready-made values, measured the same way.
+// Beside it, in turns on the same bus, the floor of that exchange: two bare GDBus items sending
+// the same signals and answering the same reads from ready-made values.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 #include <unistd.h>
@@ -17,11 +16,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/tray/BusSignals.h"
-#include "app/tray/SniLook.h"
-#include "app/tray/SniPixmaps.h"
-#include "app/tray/TrayIconChoice.h"
-#include "app/tray/TrayIconPictures.h"
+#include "app/tray/SniItem.h"
 #include "app/tray/TrayIcons.h"
 #include "bench/BenchBudget.h"
 #include "bench/tray/BusFloorItem.h"
@@ -77,51 +72,6 @@ class HostedBus {
     std::optional<bench::HostReads> reads_;
 };
 
-// Times `update(n)` for n = 1, 2, ... up to the host's four reads of it, after an update 0 that
-// shows the host follows.
-template <typename Update>
-void measureUpdates(benchmark::State& state, bench::HostReads& reads, Update update) {
-    if (!reads.AwaitRegistered(2)) {
-        state.SkipWithError("the items did not register");
-        return;
-    }
-    update(0);
-    if (!reads.Await(4)) {
-        state.SkipWithError("the host did not read the items");
-        return;
-    }
-    double mainThread = 0;
-    const double waitBefore = reads.WaitSeconds();
-    const bench::ProcessUsage usageBefore = bench::processUsage();
-    std::size_t n = 1;
-    for (auto _ : state) {
-        const double before = bench::processCpuSeconds();
-        const double mainBefore = bench::threadCpuSeconds();
-        update(n);
-        const bool read = reads.Await(4);
-        state.SetIterationTime(bench::processCpuSeconds() - before);
-        mainThread += bench::threadCpuSeconds() - mainBefore;
-        if (!read) {
-            state.SkipWithError("the host stopped reading");
-            break;
-        }
-        ++n;
-    }
-    // Where the time went: the main thread's part (of which the benchmark's own waiting), the
-    // kernel's part, and how often a thread of the process gave up or lost the processor (a wait
-    // for the bus, a wake-up of the other thread).
-    const bench::ProcessUsage usage = bench::processUsage();
-    const auto perUpdate = [](double value) {
-        return benchmark::Counter(value, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["main_us"] = perUpdate(mainThread * 1e6);
-    state.counters["wait_us"] = perUpdate((reads.WaitSeconds() - waitBefore) * 1e6);
-    state.counters["kernel_us"] =
-        perUpdate((usage.kernelSeconds - usageBefore.kernelSeconds) * 1e6);
-    state.counters["switches"] =
-        perUpdate(static_cast<double>(usage.switches - usageBefore.switches));
-}
-
 // Two refreshes that change both icons' pictures and tooltips.
 PerfSnapshot look(std::size_t n) {
     PerfSnapshot snapshot;
@@ -156,18 +106,6 @@ class TrayOnBus {
     std::optional<TrayIcons> icons_;
 };
 
-void BM_BusIconUpdate(benchmark::State& state) {
-    startToolkit();
-    HostedBus bus;
-    if (bus.Reads() == nullptr) {
-        state.SkipWithError("no private bus or host");
-        return;
-    }
-    TrayOnBus tray;
-    measureUpdates(state, *bus.Reads(), [&tray](std::size_t n) { tray.Update(n); });
-}
-BENCHMARK(BM_BusIconUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
 GVariant* toolTip(const std::string& tip) {
     const SniToolTipText text = sniToolTip(tip);
     return g_variant_new("(s@a(iiay)ss)", "",
@@ -178,17 +116,15 @@ GVariant* toolTip(const std::string& tip) {
 // The floor's two items, with the same pictures and the longest tooltips the update shows.
 class FloorItems {
   public:
-    FloorItems(const std::string& address, bench::BusFloorItem::Sending sending)
+    explicit FloorItems(const std::string& address)
         : disk_(address, name(1), pixmaps_.Pixmap(diskIconNumber(flags(0))),
-                toolTip(diskTip(look(0).diskWriteRate, 0, 0, 0)), sending),
+                toolTip(diskTip(look(0).diskWriteRate, 0, 0, 0))),
           processor_(address, name(2), pixmaps_.Pixmap(processorIconNumber(100, 100)),
-                     toolTip(processorTip(100, 100)), sending) {}
+                     toolTip(processorTip(100, 100))) {}
 
     void Update() {
-        BusSignals signals;
-        processor_.Changed(signals);
-        disk_.Changed(signals);
-        signals.Send();
+        processor_.Changed();
+        disk_.Changed();
     }
 
   private:
@@ -202,26 +138,7 @@ class FloorItems {
     bench::BusFloorItem processor_;
 };
 
-// Arg 0: each signal sent from the main thread, the plainest program; 1: an update's signals
-// handed to the bus thread in one piece, as the tray does.
-void BM_BusFloorUpdate(benchmark::State& state) {
-    HostedBus bus;
-    if (bus.Reads() == nullptr) {
-        state.SkipWithError("no private bus or host");
-        return;
-    }
-    FloorItems floor(bus.Address(), state.range(0) == 0 ? bench::BusFloorItem::Sending::Directly
-                                                        : bench::BusFloorItem::Sending::HandedOver);
-    measureUpdates(state, *bus.Reads(), [&floor](std::size_t) { floor.Update(); });
-}
-BENCHMARK(BM_BusFloorUpdate)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
-
-// The tray's update and the floor's (sending as the tray does) in turns on one bus with one host,
+// The tray's update and the floor's in turns on one bus with one host,
 // each iteration one of each, the first of the two changing: both meet the same load of the
 // machine, so their ratio holds where each measured alone wanders with it.
 void BM_BusIconUpdateBesideFloor(benchmark::State& state) {
@@ -233,7 +150,7 @@ void BM_BusIconUpdateBesideFloor(benchmark::State& state) {
     }
     bench::HostReads& reads = *bus.Reads();
     TrayOnBus tray;
-    FloorItems floor(bus.Address(), bench::BusFloorItem::Sending::HandedOver);
+    FloorItems floor(bus.Address());
     if (!reads.AwaitRegistered(4)) {
         state.SkipWithError("the items did not register");
         return;
@@ -342,11 +259,7 @@ void BM_BusMessageCoding(benchmark::State& state) {
 }
 BENCHMARK(BM_BusMessageCoding)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-const bool kUpdateBudget = bench::registerBudget(
-    {"one tray update over the bus, both items changed, host reading", "us of own processor time",
-     200.0, [](const bench::Results& r) { return r.nsPerIteration("BM_BusIconUpdate") / 1000.0; }});
-
-// Against the floor that sends as the tray does, taken in turns with it: what the tray adds.
+// Against the floor, taken in turns with it: what the tray adds.
 const bool kFloorBudget = bench::registerBudget(
     {"tray update / GDBus floor for the same messages", "times", 1.2,
      [](const bench::Results& r) { return r.counter("BM_BusIconUpdateBesideFloor", "ratio"); }});

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "app/tray/TrayIconChoice.h"
+#include "app/tray/TrayLook.h"
 
 namespace tarnel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/tray/TrayIconPictures.h"
+#include "app/tray/TrayLook.h"
 
 namespace tarnel {
 namespace {

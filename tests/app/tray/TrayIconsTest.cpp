@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/tray/TrayIconPictures.h"
 #include "app/tray/TrayIcons.h"
 #include "res/Resource.h"
+#include "tests/app/tray/BusyRefresh.h"
 #include "tests/app/tray/PrivateBus.h"
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/support/wx/WaitUntil.h"
@@ -85,12 +85,7 @@ TEST_F(TrayIconsOnATray, ShowTheirPicturesAndFollowTheRefresh) {
     EXPECT_TRUE(icons.IsAdded());
     EXPECT_TRUE(waitUntil([] { return shownPictures() == std::vector{250, 275}; }));
 
-    PerfSnapshot busy;
-    busy.cpuTime = 100;
-    busy.diskIdle = 0;
-    busy.diskWriteRate = 2 * 1048576.0;
-    busy.pagesInRate = 3;
-    icons.Update(busy, DiskWrite | PagesIn);
+    icons.Update(test::busySnapshot(), test::kBusyFlags);
     EXPECT_TRUE(waitUntil([] { return shownPictures() == std::vector{274, 284}; }));
 
     icons.Remove();

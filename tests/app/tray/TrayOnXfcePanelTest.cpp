@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/tray/TrayIcons.h"
+#include "tests/app/tray/BusyRefresh.h"
 #include "tests/app/tray/PrivateBus.h"
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/support/wx/WaitUntil.h"
@@ -77,12 +78,7 @@ TEST_F(TrayOnXfcePanel, ShowsBothPicturesAndFollowsTheRefresh) {
     EXPECT_FALSE(stripShows({kLitCell}));
     EXPECT_TRUE(waitUntil([] { return stripShows({kUnlitCell}); }, std::chrono::seconds(60)));
 
-    PerfSnapshot busy;
-    busy.cpuTime = 100;
-    busy.diskIdle = 0;
-    busy.diskWriteRate = 2 * 1048576.0;
-    busy.pagesInRate = 3;
-    icons.Update(busy, DiskWrite | PagesIn);
+    icons.Update(test::busySnapshot(), test::kBusyFlags);
     EXPECT_TRUE(waitUntil([] { return stripShows({kLitCell, kRedLamp, kCyanLamp}); }));
 }
 

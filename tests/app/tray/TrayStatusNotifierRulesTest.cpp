@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/tray/DbusMenuItems.h"
-#include "app/tray/SniLook.h"
-#include "app/tray/SniPixmap.h"
-#include "app/tray/TrayBackEnd.h"
-#include "app/tray/TrayIconPictures.h"
+#include "app/tray/DbusMenu.h"
+#include "app/tray/TrayLook.h"
 #include "res/Menus.h"
 
 namespace tarnel {

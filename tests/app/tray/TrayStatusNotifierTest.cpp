@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tray/TrayIconPictures.h"
 #include "app/tray/TrayIcons.h"
 #include "res/Resource.h"
 #include "tests/app/tray/PrivateBus.h"
@@ -252,8 +251,7 @@ TEST_F(TrayOnTheBus, HostsAreToldOnlyOfRealChanges) {
     EXPECT_EQ(count(items[0]), (std::pair{1, 1}));
     EXPECT_EQ(count(items[1]), (std::pair{1, 2}));
 
-    // The signals leave from the bus thread after the update has returned: items removed at once
-    // still end cleanly and in order.
+    // Items removed right after an update's signals still end cleanly and in order.
     icons.Update(PerfSnapshot{}, 0);
     icons.Remove();
     EXPECT_TRUE(waitUntil([&] { return watcher_->Ended().size() == 2; }));

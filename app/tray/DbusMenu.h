@@ -1,16 +1,32 @@
-// A flat menu exported on the bus as a com.canonical.dbusmenu object, the way StatusNotifierItem
-// hosts read and drive an item's menu.
+// The tray menu as StatusNotifierItem hosts read and drive it: a flat com.canonical.dbusmenu
+// object on the item's own connection.
 #pragma once
 
 #include <gio/gio.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/tray/DbusMenuItems.h"
+#include "res/Templates.h"
 
 namespace tarnel {
 
+struct DbusMenuItem {
+    int id;  // the item's command
+    std::string label;
+};
+
+// The label with its mnemonic marked as D-Bus menus mark it: "E&xit" gives "E_xit", "&&" a plain
+// "&", and a plain "_" is doubled so that it is shown.
+std::string dbusMenuLabel(std::string_view text);
+
+// The items of the menu's first pop-up, in order; none when it has no pop-up.
+std::vector<DbusMenuItem> dbusMenuItems(const res::MenuTemplate& menu);
+
+// Exported here rather than by libdbusmenu-glib, which cannot be given a connection: it exports on
+// the shared session connection, where every item's menu would have to share one object tree.
 class DbusMenuExport {
   public:
     // Exported at `path` until destroyed; a host's "clicked" on an item calls `clicked` with the
