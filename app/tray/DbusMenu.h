@@ -25,8 +25,8 @@ std::string dbusMenuLabel(std::string_view text);
 // The items of the menu's first pop-up, in order; none when it has no pop-up.
 std::vector<DbusMenuItem> dbusMenuItems(const res::MenuTemplate& menu);
 
-// Exported here rather than by libdbusmenu-glib, which cannot be given a connection: it exports on
-// the shared session connection, where every item's menu would have to share one object tree.
+// Exported here rather than by libdbusmenu-glib: that cannot be given a connection, and exports on
+// the process's shared session connection instead of the item's own.
 class DbusMenuExport {
   public:
     // Exported at `path` until destroyed; a host's "clicked" on an item calls `clicked` with the
