@@ -11,10 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parseVmstat(text);
     (void)parseCpuinfoMhz(text);
     (void)parseNumberFile(text);
-    if (const auto cpu = parseCpuLine(text)) {
-        tarnel::fuzz::require(cpu->privileged <= cpu->busy && cpu->busy <= cpu->all,
-                              "privileged ticks are busy ticks, busy ticks are some of all");
-    }
+    (void)parseCpuLine(text);
     std::string_view lines = text;
     while (const auto line = takeLine(lines)) {
         if (const auto disk = parseDiskstatsLine(*line)) {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "platform/MachineSample.h"
 #include "platform/MemoryRecords.h"
 #include "platform/ProcessHandle.h"
 #include "platform/Records.h"
@@ -80,18 +82,15 @@ class Platform {
     virtual std::uint32_t GetCurrentProcessId() = 0;
 
     // Machine.
-    virtual void GetSystemInfo(SYSTEM_INFO* info) = 0;
-    virtual bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) = 0;
-    virtual void GlobalMemoryStatus(MEMORYSTATUS* status) = 0;
-    virtual bool GetVersionExA(OSVERSIONINFOA* info) = 0;
-    // *size: the buffer's size in; out, the name's length, or for a buffer too small (false) the
-    // size it needs, terminator included.
-    virtual bool GetComputerNameA(char* buffer, std::uint32_t* size) = 0;
-    virtual std::uint32_t timeGetTime() = 0;
-    virtual void Sleep(std::uint32_t ms) = 0;
-    // The processor identification's answer on the time-stamp counter, and the counter itself.
-    virtual bool hasTimeStampCounter() = 0;
-    virtual std::uint64_t readTimeStampCounter() = 0;
+    // The online processors, at least 1.
+    virtual std::uint32_t processorCount() = 0;
+    // Milliseconds of a clock that never goes back.
+    virtual std::uint64_t monotonicMs() = 0;
+    virtual void sleepMs(std::uint32_t ms) = 0;
+    // The processor's time-stamp counter; none on a processor without one.
+    virtual std::optional<std::uint64_t> timeStampCounter() = 0;
+    // Reads the machine-wide counters into sample, whose storage is reused.
+    virtual void sampleMachine(MachineSample& sample) = 0;
     virtual std::uint32_t GetACP() = 0;
     virtual std::uint32_t GetSystemDefaultLCID() = 0;
 
@@ -101,17 +100,6 @@ class Platform {
     virtual LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
                                   std::uint8_t* data, std::uint32_t* cb) = 0;
     virtual LONG RegCloseKey(HKEY key) = 0;
-
-    // Performance counters: a real-time query whose rates and percentages come from its last two
-    // collections, PDH_INVALID_DATA before there are two. A collection without counters is
-    // PDH_NO_DATA; closing a query removes its counters.
-    virtual PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) = 0;
-    virtual PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path,
-                                      PDH_HCOUNTER* counter) = 0;
-    virtual PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) = 0;
-    virtual PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) = 0;
-    virtual PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) = 0;
-    virtual PDH_STATUS PdhCloseQuery(PDH_HQUERY query) = 0;
 };
 
 inline void ProcessHandle::close() {

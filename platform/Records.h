@@ -7,19 +7,11 @@
 
 namespace tarnel {
 
-using HMODULE = std::uint64_t;       // opaque module token; 0 is none
-using PDH_HQUERY = std::uint64_t;    // 0 is none
-using PDH_HCOUNTER = std::uint64_t;  // 0 is none
-using PDH_STATUS = std::int32_t;
-using HKEY = std::uint64_t;  // 0 is none
+using HMODULE = std::uint64_t;  // opaque module token; 0 is none
+using HKEY = std::uint64_t;     // 0 is none
 using LONG = std::int32_t;
 
-inline constexpr PDH_STATUS ERROR_SUCCESS = 0;
-inline constexpr PDH_STATUS PDH_CSTATUS_NO_COUNTER = static_cast<PDH_STATUS>(0xC0000BB9);
-inline constexpr PDH_STATUS PDH_CSTATUS_NO_MACHINE = static_cast<PDH_STATUS>(0xC0000BB4);
-inline constexpr PDH_STATUS PDH_INVALID_HANDLE = static_cast<PDH_STATUS>(0xC0000BBC);
-inline constexpr PDH_STATUS PDH_INVALID_DATA = static_cast<PDH_STATUS>(0xC0000BC6);
-inline constexpr PDH_STATUS PDH_NO_DATA = static_cast<PDH_STATUS>(0x800007D5);
+inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 
@@ -31,9 +23,6 @@ inline constexpr std::uint32_t PROCESS_VM_READ = 0x0010;
 inline constexpr std::uint32_t PROCESS_QUERY_INFORMATION = 0x0400;
 // Times alone: no right to read the process's memory or files is needed for them.
 inline constexpr std::uint32_t PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
-
-inline constexpr std::uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
-inline constexpr std::uint32_t VER_PLATFORM_WIN32_NT = 2;
 
 inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
 inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
@@ -70,33 +59,6 @@ struct PROCESS_MEMORY_COUNTERS {
     std::uint64_t PeakWorkingSetSize = 0;
     std::uint64_t PagefileUsage = 0;
     std::uint64_t PeakPagefileUsage = 0;
-};
-
-struct SYSTEM_INFO {
-    std::uint32_t dwNumberOfProcessors = 0;
-};
-
-struct MEMORYSTATUSEX {
-    std::uint32_t dwLength = 64;
-    std::uint64_t ullTotalPhys = 0;
-    std::uint64_t ullAvailPhys = 0;
-    std::uint64_t ullTotalPageFile = 0;
-    std::uint64_t ullAvailPageFile = 0;
-};
-
-// The older call's counts are pointer-sized.
-struct MEMORYSTATUS {
-    std::uintptr_t dwTotalPhys = 0;
-    std::uintptr_t dwAvailPhys = 0;
-    std::uintptr_t dwTotalPageFile = 0;
-    std::uintptr_t dwAvailPageFile = 0;
-};
-
-struct OSVERSIONINFOA {
-    std::uint32_t dwOSVersionInfoSize = 148;
-    std::uint32_t dwMajorVersion = 0;
-    std::uint32_t dwMinorVersion = 0;
-    std::uint32_t dwPlatformId = 0;
 };
 
 }  // namespace tarnel

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/system/MachineFigures.h"
-#include "engine/system/OsGeneration.h"
-#include "engine/system/ProcessorCount.h"
 #include "engine/watchlog/WatchLogFormat.h"
 #include "record/LiveLines.h"
 
@@ -23,13 +20,12 @@ Recorder::Recorder(Platform& platform, RecordClock& clock, const RecordOptions& 
       options_(options),
       log_(log),
       live_(live),
-      counters_(platform),
       watch_(platform, *this, history_) {}
 
 RecordOutcome Recorder::run() {
-    // The counters' first sample is taken as they open.
-    counters_.openCounterSet(readOsGeneration(platform_));
-    processorCount_ = readProcessorCount(platform_);
+    // The first machine sample is taken as the monitor is made.
+    machine_.emplace(platform_);
+    processorCount_ = platform_.processorCount();
     watch_.setMode(options_.file ? WatchMode::File : WatchMode::Process);
 
     const std::int64_t startMs = clock_.nowMs();
@@ -90,7 +86,7 @@ std::optional<RecordEnd> Recorder::tick() {
 }
 
 void Recorder::refreshMachine() {
-    refreshMachineFigures(platform_, counters_, snapshot_);
+    machine_->refresh();
 }
 
 void Recorder::startTimer(std::uint32_t periodMs) {

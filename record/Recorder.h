@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/system/PerfCounterSet.h"
+#include "engine/system/MachineMonitor.h"
 #include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
@@ -65,7 +65,7 @@ class Recorder final : private WatchView {
     }
     std::int32_t cyclePosition() override { return options_.cycleMs; }
     GraphQuantity graphQuantity() override { return GraphQuantity::Cpu; }
-    const PerfSnapshot& latestMachine() override { return snapshot_; }
+    const PerfSnapshot& latestMachine() override { return machine_->snapshot(); }
     std::uint32_t processorCount() override { return processorCount_; }
     std::int64_t calendarTime() override { return clock_.calendarTime(); }
 
@@ -74,8 +74,7 @@ class Recorder final : private WatchView {
     RecordOptions options_;
     LineSink* log_;
     LineSink* live_;
-    PerfCounterSet counters_;
-    PerfSnapshot snapshot_;
+    std::optional<MachineMonitor> machine_;  // from the start of the run
     std::uint32_t processorCount_ = 1;
     SampleHistory history_;
     Watch watch_;

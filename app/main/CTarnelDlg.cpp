@@ -23,7 +23,6 @@
 #include "controls/CMonGraph.h"
 #include "controls/CMonLamp.h"
 #include "controls/ShowGraphQuantity.h"
-#include "engine/system/ProcessorCount.h"
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/WatchTexts.h"
 #include "engine/watchlog/WatchLogFile.h"
@@ -85,8 +84,7 @@ wxEND_EVENT_TABLE()
     Move(settings_.posX + 1, settings_.posY);
     Move(settings_.posX, settings_.posY);
     SetUpControls();
-    machine_.open();
-    processorCount_ = readProcessorCount(platform_);
+    processorCount_ = platform_.processorCount();
     SetControlText(res::IDC_PROCESSOR_COUNT, printShort("%u", processorCount_).view());
     SetUpGauges();
     SetUpGraph();
@@ -98,7 +96,6 @@ wxEND_EVENT_TABLE()
 CTarnelDlg::~CTarnelDlg() {
     refreshTimer_.Stop();
     watchTimer_.Stop();
-    machine_.close();
     if (settings_.trayIcon != 0) {
         tray_->Remove();
     }

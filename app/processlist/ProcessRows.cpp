@@ -104,7 +104,7 @@ ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCo
                 since.totals[{pid, times ? times->created : 0}] = totalTime(times);
             }
         }
-        platform.Sleep(kFirstCpuIntervalMs);
+        platform.sleepMs(kFirstCpuIntervalMs);
     }
 
     CpuBaseline now{true, {}};

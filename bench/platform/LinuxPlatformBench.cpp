@@ -1,5 +1,5 @@
 // The Linux platform's per-tick costs: a watched process's reading against the same files read
-// directly, and one collection of the program's counters.
+// directly, and one machine sample with the figures derived from it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchBudget.h"
+#include "engine/system/MachineFigures.h"
 #include "platform/linux/LinuxPlatform.h"
 
 namespace tarnel {
@@ -162,60 +163,28 @@ void BM_ProcessTickAgainstFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessTickAgainstFloor)->Iterations(20000);
 
-// One machine refresh's collection and reads of every counter the program adds.
-void BM_CounterCollection(benchmark::State& state) {
+// One machine refresh: a machine sample read, and the figures derived from it and the one before.
+void BM_MachineSample(benchmark::State& state) {
     LinuxPlatform platform;
-    char host[HOST_NAME_MAX + 1];
-    std::uint32_t size = sizeof(host);
-    PDH_HQUERY query = 0;
-    if (!platform.GetComputerNameA(host, &size) || platform.PdhOpenQueryA(&query) != 0) {
-        state.SkipWithError("no query");
-        return;
-    }
-    const char* const counters[] = {
-        "PhysicalDisk(_Total)\\% Idle Time",
-        "PhysicalDisk(_Total)\\Disk Read Bytes/sec",
-        "PhysicalDisk(_Total)\\Disk Write Bytes/sec",
-        "Processor(_Total)\\% Processor Time",
-        "Processor(_Total)\\% Privileged Time",
-        "Memory\\Pages Input/sec",
-        "Memory\\Pages Output/sec",
-        "Processor Information(_Total)\\% Processor Utility",
-        "Processor Information(_Total)\\% Privileged Utility",
-        "Processor Information(_Total)\\% Processor Time",
-        "Processor Information(_Total)\\% Privileged Time",
-        "Processor Information(_Total)\\Processor Frequency",
-        "Processor Information(_Total)\\% Processor Performance",
-    };
-    PDH_HCOUNTER handles[std::size(counters)] = {};
-    for (std::size_t i = 0; i < std::size(counters); ++i) {
-        const std::string path = std::string("\\\\") + host + "\\" + counters[i];
-        platform.PdhAddCounterA(query, path.c_str(), &handles[i]);
-    }
-    platform.PdhCollectQueryData(query);
+    MachineSample samples[2];
+    platform.sampleMachine(samples[0]);
+    PerfSnapshot snapshot;
+    std::size_t newest = 0;
     for (auto _ : state) {
-        if (platform.PdhCollectQueryData(query) != 0) {
-            state.SkipWithError("collection failed");
-            break;
-        }
-        for (PDH_HCOUNTER counter : handles) {
-            double value = 0;
-            if (counter != 0) {
-                platform.PdhGetFormattedCounterValue(counter, &value);
-            }
-            benchmark::DoNotOptimize(value);
-        }
+        newest ^= 1;
+        platform.sampleMachine(samples[newest]);
+        deriveIntervalFigures(samples[newest ^ 1], samples[newest], snapshot);
+        benchmark::DoNotOptimize(snapshot);
     }
-    platform.PdhCloseQuery(query);
 }
-BENCHMARK(BM_CounterCollection);
+BENCHMARK(BM_MachineSample);
 
 const bool kTickBudget = bench::registerBudget(
     {"platform: process tick over direct reads", "ratio", 1.5,
      [](const bench::Results& r) { return r.counter("BM_ProcessTickAgainstFloor", "ratio"); }});
-const bool kCollectionBudget =
-    bench::registerBudget({"platform: counter collection", "us", 200, [](const bench::Results& r) {
-                               return r.nsPerIteration("BM_CounterCollection") / 1000;
+const bool kSampleBudget =
+    bench::registerBudget({"platform: machine sample", "us", 200, [](const bench::Results& r) {
+                               return r.nsPerIteration("BM_MachineSample") / 1000;
                            }});
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "app/processlist/ProcessRows.h"
 #include "bench/BenchBudget.h"
 #include "bench/BenchWindow.h"
-#include "engine/system/ProcessorCount.h"
 #include "platform/linux/LinuxPlatform.h"
 
 extern char** environ;
@@ -33,9 +32,12 @@ namespace {
 
 void BM_ListUpdate(benchmark::State& state) {
     LinuxPlatform platform;
-    const std::uint32_t processors = readProcessorCount(platform);
+    const std::uint32_t processors = platform.processorCount();
+    // Every update but the first measures from the one before.
+    CpuBaseline since;
+    collectProcessRows(platform, processors, since);
     for (auto _ : state) {
-        const std::vector<ProcessRow> rows = collectProcessRows(platform, processors).rows;
+        const std::vector<ProcessRow> rows = collectProcessRows(platform, processors, since).rows;
         benchmark::DoNotOptimize(rows.data());
     }
     std::array<std::uint32_t, kMaxProcesses> ids{};
@@ -145,7 +147,7 @@ void BM_CrowdedListUpdate(benchmark::State& state) {
     auto* control = new wxDataViewCtrl(&frame, 1009, wxPoint(0, 0), wxSize(680, 360),
                                        wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
     LinuxPlatform platform;
-    const std::uint32_t processors = readProcessorCount(platform);
+    const std::uint32_t processors = platform.processorCount();
     auto view = std::make_unique<ProcessListView>(*control, platform);
     view->OnListUpdate(processors);
     view->OnListColumnClick(kColumnName);

@@ -1,41 +1,36 @@
-// The processor clock: the counters' figure on newer systems, else measured with the time-stamp
-// counter over the time between refreshes, else the registry's nominal figure.
+// The processor clock: the machine sample's figure, else measured with the time-stamp counter
+// over the time between refreshes; 0 on a processor without one.
 #pragma once
 
 #include <cstdint>
-
-#include "engine/system/OsGeneration.h"
 
 namespace tarnel {
 
 class Platform;
 
 struct ClockState {
-    std::uint32_t lastRefreshMs = 0;
-    bool refreshed = false;  // the tick count itself may be 0 at a refresh
+    std::uint64_t lastRefreshMs = 0;
+    bool refreshed = false;
     bool hasTsc = false;
     bool firstMeasurement = true;
     std::uint64_t tscReference = 0;
-    std::int32_t registryMhz = 0;
     double lastMhz = 0;  // kept for a measurement without elapsed time
 };
 
-// Lives as long as the program; never reset, so the first wait or registry read happens once.
+// Lives as long as its monitor; never reset, so the first wait happens once.
 class ProcessorClock {
   public:
     explicit ProcessorClock(Platform& platform) : platform_(platform) {}
 
-    // Called once a second, after the counters' collection; gives GHz.
-    double refreshClock(double counterClockGhz, OsGeneration generation);
-    // MHz over the elapsed milliseconds. The first time-stamp measurement sleeps in 100 ms steps
-    // until elapsedMs have passed; elapsedMs <= 0 gives the previous measurement.
-    double measureClockMhz(std::int32_t elapsedMs);
+    // Called once a second, after the figures are derived; gives GHz.
+    double refreshClock(double sampleClockGhz);
+    // MHz over the elapsed milliseconds. The first measurement sleeps in 100 ms steps until
+    // elapsedMs have passed; elapsedMs <= 0 gives the previous measurement.
+    double measureClockMhz(std::int64_t elapsedMs);
 
     const ClockState& state() const { return state_; }
 
   private:
-    void readRegistryMhz();
-
     Platform& platform_;
     ClockState state_;
 };

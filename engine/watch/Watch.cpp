@@ -92,14 +92,14 @@ void Watch::tick() {
     if (state_.firstPending) {
         state_.baseline = reading_;
         state_.previous = times;
-        state_.startTick = platform_.timeGetTime();
+        state_.startMs = platform_.monotonicMs();
         state_.firstPending = false;
         return;
     }
 
     view_.showText(WatchField::ModulePath, shownText(target_.module.path.data()));
     view_.showText(WatchField::Elapsed,
-                   elapsedText(elapsedSeconds(platform_.timeGetTime(), state_.startTick)).view());
+                   elapsedText(elapsedSeconds(platform_.monotonicMs(), state_.startMs)).view());
     const SampleRecord record =
         buildSampleRecord(reading_, state_.baseline, state_.previous, state_.cycleMs,
                           view_.processorCount(), view_.latestMachine(), view_.calendarTime());

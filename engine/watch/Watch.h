@@ -33,8 +33,8 @@ struct WatchState {
     bool firstPending = false;  // the next successful reading becomes the baseline
     std::int64_t cycleMs = kCycleDefaultMs;
     ProcessSample baseline;
-    PreviousTimes previous;       // times of the last cycle that was read
-    std::uint32_t startTick = 0;  // timeGetTime when the baseline was taken
+    PreviousTimes previous;     // times of the last cycle that was read
+    std::uint64_t startMs = 0;  // monotonicMs when the baseline was taken
 };
 
 class Watch {

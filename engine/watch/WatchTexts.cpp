@@ -21,8 +21,8 @@ ShortText pidText(std::int32_t pid) {
     return printShort("%d", pid);
 }
 
-std::int32_t elapsedSeconds(std::uint32_t nowMs, std::uint32_t startTickMs) {
-    return static_cast<std::int32_t>(nowMs - startTickMs) / 1000;
+std::int32_t elapsedSeconds(std::uint64_t nowMs, std::uint64_t startMs) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(nowMs - startMs)) / 1000;
 }
 
 ShortText elapsedText(std::int32_t seconds) {

@@ -13,7 +13,7 @@ namespace tarnel {
 ShortText pidText(std::int32_t pid);  // "%d"
 
 // Whole seconds from the start tick to now, the tick difference read as signed 32-bit.
-std::int32_t elapsedSeconds(std::uint32_t nowMs, std::uint32_t startTickMs);
+std::int32_t elapsedSeconds(std::uint64_t nowMs, std::uint64_t startMs);
 // "%d:%02d:%02d", hours unlimited: 3725 gives 1:02:05, 360000 gives 100:00:00.
 ShortText elapsedText(std::int32_t seconds);
 

@@ -69,7 +69,7 @@ LinuxPlatform::LinuxPlatform(const std::string& procRoot, const std::string& sys
       registry_([this] {
           return linux_platform::readNominalClock(procRoot_.get(), sysRoot_.get(), buffer_).mhz;
       }),
-      counters_(procRoot_.get(), sysRoot_.get()) {
+      machine_(procRoot_.get(), sysRoot_.get()) {
     const long tck = ::sysconf(_SC_CLK_TCK);
     ticksPerSecond_ = tck > 0 ? static_cast<std::uint64_t>(tck) : 100;
     // Start times count clock ticks from boot, on the clock that goes on during suspend.

@@ -1,5 +1,5 @@
-// The platform on Linux: processes from /proc, machine figures from /proc and /sys, performance
-// counters and registry values from tables of our own.
+// The platform on Linux: processes from /proc, the machine sample from /proc and /sys, registry
+// values from a table of our own.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,8 @@
 
 #include "platform/HeapWalkPlace.h"
 #include "platform/Platform.h"
-#include "platform/linux/CounterQuery.h"
 #include "platform/linux/GlibcHeap.h"
-#include "platform/linux/MachineText.h"
+#include "platform/linux/MachineSources.h"
 #include "platform/linux/MapsText.h"
 #include "platform/linux/MemoryPeaks.h"
 #include "platform/linux/ProcessSlots.h"
@@ -58,15 +57,11 @@ class LinuxPlatform : public Platform {
     bool Heap32Next(HEAPENTRY32* entry) override;
     std::uint32_t GetCurrentProcessId() override;
 
-    void GetSystemInfo(SYSTEM_INFO* info) override;
-    bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) override;
-    void GlobalMemoryStatus(MEMORYSTATUS* status) override;
-    bool GetVersionExA(OSVERSIONINFOA* info) override;
-    bool GetComputerNameA(char* buffer, std::uint32_t* size) override;
-    std::uint32_t timeGetTime() override;
-    void Sleep(std::uint32_t ms) override;
-    bool hasTimeStampCounter() override;
-    std::uint64_t readTimeStampCounter() override;
+    std::uint32_t processorCount() override;
+    std::uint64_t monotonicMs() override;
+    void sleepMs(std::uint32_t ms) override;
+    std::optional<std::uint64_t> timeStampCounter() override;
+    void sampleMachine(MachineSample& sample) override;
     std::uint32_t GetACP() override;
     std::uint32_t GetSystemDefaultLCID() override;
 
@@ -74,13 +69,6 @@ class LinuxPlatform : public Platform {
     LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type, std::uint8_t* data,
                           std::uint32_t* cb) override;
     LONG RegCloseKey(HKEY key) override;
-
-    PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) override;
-    PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path, PDH_HCOUNTER* counter) override;
-    PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) override;
-    PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) override;
-    PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) override;
-    PDH_STATUS PdhCloseQuery(PDH_HQUERY query) override;
 
   private:
     // Either right opens the process for reading.
@@ -96,7 +84,6 @@ class LinuxPlatform : public Platform {
     // The main module's path now, or nullopt when there is none or the process is gone.
     std::optional<std::string_view> modulePath(const ProcessHandle& h, HMODULE module,
                                                std::span<char> buffer);
-    std::optional<linux_platform::MeminfoFields> readMeminfo();
 
     // The process's maps text and the mappings parsed from it, which point into the text. Held
     // only by the operation that reads them: a big address space's picture runs to megabytes.
@@ -118,12 +105,11 @@ class LinuxPlatform : public Platform {
 
     linux_platform::UniqueFd procRoot_;
     linux_platform::UniqueFd sysRoot_;
-    linux_platform::UniqueFd meminfo_;
     linux_platform::ReadBuffer buffer_;
     linux_platform::ProcessSlots slots_;
     linux_platform::MemoryPeaks peaks_;
     linux_platform::RegistryTable registry_;
-    linux_platform::CounterQueries counters_;
+    linux_platform::MachineSources machine_;
     std::uint64_t nextHandleId_ = 1;
     // The picture of one handle's address space, kept until that handle closes.
     struct RegionCache {

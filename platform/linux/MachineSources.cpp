@@ -8,15 +8,12 @@
 #include <new>
 #include <string_view>
 
+#include "platform/linux/MachineText.h"
 #include "platform/linux/TextScan.h"
 
 namespace tarnel::linux_platform {
 
 namespace {
-
-std::size_t index(Source s) {
-    return static_cast<std::size_t>(s);
-}
 
 UniqueFd openRead(int dirFd, const char* name) {
     return UniqueFd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
@@ -54,44 +51,22 @@ bool exists(int dirFd, const std::string& path) {
 MachineSources::MachineSources(int procRootFd, int sysRootFd)
     : proc_(procRootFd), sys_(sysRootFd) {}
 
-bool MachineSources::enable(Source source) {
-    bool& on = enabled_[index(source)];
-    if (on) {
-        return true;
-    }
+void MachineSources::open() {
+    opened_ = true;
+    stat_ = openRead(proc_, "stat");
+    diskstats_ = openRead(proc_, "diskstats");
+    meminfo_ = openRead(proc_, "meminfo");
+    vmstat_ = openRead(proc_, "vmstat");
     try {
-        switch (source) {
-            case Source::Cpu: {
-                stat_ = openRead(proc_, "stat");
-                const auto text = buffer_.readAll(stat_.get());
-                on = text && parseCpuLine(*text);
-                break;
-            }
-            case Source::Paging: {
-                vmstat_ = openRead(proc_, "vmstat");
-                const auto text = buffer_.readAll(vmstat_.get());
-                on = text && parseVmstat(*text);
-                break;
-            }
-            case Source::Disk:
-                diskstats_ = openRead(proc_, "diskstats");
-                findPhysicalDisks();
-                on = true;
-                break;
-            case Source::Clock:
-                nominal_ = readNominalClock(proc_, sys_, buffer_);
-                if (nominal_.fromCpufreq) {
-                    findClockPolicies();
-                }
-                on = nominal_.mhz != 0;
-                break;
-            case Source::Count:
-                break;
+        findPhysicalDisks();
+        nominal_ = readNominalClock(proc_, sys_, buffer_);
+        if (nominal_.fromCpufreq) {
+            findClockPolicies();
         }
     } catch (const std::bad_alloc&) {
-        on = false;
+        diskNames_.clear();
+        policies_.clear();
     }
-    return on;
 }
 
 void MachineSources::findPhysicalDisks() {
@@ -134,50 +109,32 @@ void MachineSources::findClockPolicies() {
     }
 }
 
-void MachineSources::read(const SourceSet& needed, MachineSample& sample) {
-    sample.valid = {};
-    for (std::size_t i = 0; i < needed.size(); ++i) {
-        if (!needed[i] || !enabled_[i]) {
-            continue;
-        }
-        switch (static_cast<Source>(i)) {
-            case Source::Cpu:
-                sample.valid[i] = readCpu(sample);
-                break;
-            case Source::Disk:
-                sample.valid[i] = readDisks(sample);
-                break;
-            case Source::Paging:
-                sample.valid[i] = readPaging(sample);
-                break;
-            case Source::Clock:
-                sample.valid[i] = readClock(sample);
-                break;
-            case Source::Count:
-                break;
-        }
+void MachineSources::read(MachineSample& sample) {
+    if (!opened_) {
+        open();
     }
+    auto text = buffer_.readAll(stat_.get());
+    sample.cpu = text ? parseCpuLine(*text) : std::nullopt;
+    text = buffer_.readWhole(meminfo_.get());
+    sample.memory = text ? parseMeminfo(*text) : std::nullopt;
+    text = buffer_.readAll(vmstat_.get());
+    sample.paging = text ? parseVmstat(*text) : std::nullopt;
+    if (!sample.disks) {
+        sample.disks.emplace();
+    }
+    if (!readDisks(*sample.disks)) {
+        sample.disks.reset();
+    }
+    sample.nominalMhz = nominal_.mhz;
+    sample.tracksCurrentClock = !policies_.empty();
+    sample.currentKhz = readCurrentKhz();
 }
 
-bool MachineSources::readCpu(MachineSample& sample) {
-    const auto text = buffer_.readAll(stat_.get());
-    const auto ticks = text ? parseCpuLine(*text) : std::nullopt;
-    if (ticks) {
-        sample.cpu = *ticks;
-    }
-    return ticks.has_value();
-}
-
-bool MachineSources::readDisks(MachineSample& sample) {
-    if (sample.disks.size() != diskNames_.size()) {
-        try {
-            sample.disks.resize(diskNames_.size());
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
-    for (DiskReading& disk : sample.disks) {
-        disk.seen = false;
+bool MachineSources::readDisks(std::vector<DiskCounters>& disks) {
+    try {
+        disks.assign(diskNames_.size(), DiskCounters{});
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     if (diskNames_.empty()) {
         return true;
@@ -192,28 +149,15 @@ bool MachineSources::readDisks(MachineSample& sample) {
             continue;
         }
         const auto it = std::find(diskNames_.begin(), diskNames_.end(), fields->name);
-        if (it == diskNames_.end()) {
-            continue;
+        if (it != diskNames_.end()) {
+            disks[static_cast<std::size_t>(it - diskNames_.begin())] =
+                DiskCounters{true, fields->sectorsRead, fields->sectorsWritten, fields->ioTicksMs};
         }
-        DiskReading& disk = sample.disks[static_cast<std::size_t>(it - diskNames_.begin())];
-        disk = DiskReading{true, fields->sectorsRead, fields->sectorsWritten, fields->ioTicksMs};
     }
     return true;
 }
 
-bool MachineSources::readPaging(MachineSample& sample) {
-    const auto text = buffer_.readAll(vmstat_.get());
-    const auto paging = text ? parseVmstat(*text) : std::nullopt;
-    if (paging) {
-        sample.paging = *paging;
-    }
-    return paging.has_value();
-}
-
-bool MachineSources::readClock(MachineSample& sample) {
-    if (policies_.empty()) {
-        return true;
-    }
+std::optional<double> MachineSources::readCurrentKhz() {
     double weighted = 0;
     std::uint64_t processors = 0;
     for (const Policy& policy : policies_) {
@@ -225,10 +169,9 @@ bool MachineSources::readClock(MachineSample& sample) {
         }
     }
     if (processors == 0) {
-        return false;
+        return std::nullopt;
     }
-    sample.currentKhz = weighted / static_cast<double>(processors);
-    return true;
+    return weighted / static_cast<double>(processors);
 }
 
 }  // namespace tarnel::linux_platform

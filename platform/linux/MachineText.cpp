@@ -8,7 +8,7 @@
 
 namespace tarnel::linux_platform {
 
-std::optional<MeminfoFields> parseMeminfo(std::string_view text) {
+std::optional<MemoryKb> parseMeminfo(std::string_view text) {
     const auto total = keyedNumber(text, "MemTotal");
     const auto available = keyedNumber(text, "MemAvailable");
     const auto swap = keyedNumber(text, "SwapTotal");
@@ -16,7 +16,7 @@ std::optional<MeminfoFields> parseMeminfo(std::string_view text) {
     if (!total || !available || !swap || !committed) {
         return std::nullopt;
     }
-    return MeminfoFields{*total, *available, *swap, *committed};
+    return MemoryKb{*total, *available, *committed, *swap};
 }
 
 std::optional<CpuTicks> parseCpuLine(std::string_view statText) {
@@ -39,11 +39,8 @@ std::optional<CpuTicks> parseCpuLine(std::string_view statText) {
         }
         t[i] = *value;
     }
-    CpuTicks ticks;
-    ticks.privileged = t[kSystem] + t[kIrq] + t[kSoftirq];
-    ticks.busy = t[kUser] + t[kNice] + ticks.privileged;
-    ticks.all = ticks.busy + t[kIdle] + t[kIowait] + t[kSteal];
-    return ticks;
+    return CpuTicks{t[kUser],   t[kNice], t[kSystem],  t[kIdle],
+                    t[kIowait], t[kIrq],  t[kSoftirq], t[kSteal]};
 }
 
 std::optional<DiskLine> parseDiskstatsLine(std::string_view line) {
@@ -74,13 +71,13 @@ std::optional<DiskLine> parseDiskstatsLine(std::string_view line) {
     return disk;
 }
 
-std::optional<PagingFields> parseVmstat(std::string_view text) {
+std::optional<PagingCounts> parseVmstat(std::string_view text) {
     const auto faults = keyedNumber(text, "pgmajfault");
     const auto out = keyedNumber(text, "pswpout");
     if (!faults || !out) {
         return std::nullopt;
     }
-    return PagingFields{*faults, *out};
+    return PagingCounts{*faults, *out};
 }
 
 std::optional<std::uint32_t> parseCpuinfoMhz(std::string_view text) {

@@ -1,11 +1,10 @@
-// The scripted platform's machine: figures, clocks, registry values and counters as scripted.
+// The scripted platform's machine: the sample, clocks and registry values as scripted.
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "platform/NameCase.h"
 #include "platform/RegistryValue.h"
-#include "platform/TextCopy.h"
 #include "platform/scripted/ScriptedPlatform.h"
 
 namespace tarnel {
@@ -21,66 +20,35 @@ auto findIgnoringCase(const Values& values, std::string_view name) {
 
 }  // namespace
 
-void ScriptedPlatform::GetSystemInfo(SYSTEM_INFO* info) {
-    if (info != nullptr) {
-        info->dwNumberOfProcessors = processors;
-    }
+std::uint32_t ScriptedPlatform::processorCount() {
+    return std::max<std::uint32_t>(processors, 1);
 }
 
-bool ScriptedPlatform::GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
-    if (memoryExFails || status == nullptr) {
-        return false;
-    }
-    *status = memoryEx;
-    return true;
+std::uint64_t ScriptedPlatform::monotonicMs() {
+    return nowMs;
 }
 
-void ScriptedPlatform::GlobalMemoryStatus(MEMORYSTATUS* status) {
-    if (status != nullptr) {
-        *status = memory;
-    }
-}
-
-bool ScriptedPlatform::GetVersionExA(OSVERSIONINFOA* info) {
-    if (info == nullptr) {
-        return false;
-    }
-    *info = version;
-    return true;
-}
-
-bool ScriptedPlatform::GetComputerNameA(char* buffer, std::uint32_t* size) {
-    if (computerNameFails || buffer == nullptr || size == nullptr) {
-        return false;
-    }
-    if (computerName.size() + 1 > *size) {
-        *size = static_cast<std::uint32_t>(computerName.size() + 1);
-        return false;
-    }
-    *size = copyTruncated(computerName, buffer, *size);
-    return true;
-}
-
-std::uint32_t ScriptedPlatform::timeGetTime() {
-    return tickMs;
-}
-
-void ScriptedPlatform::advance(std::uint32_t ms) {
-    tickMs += ms;
+void ScriptedPlatform::advance(std::uint64_t ms) {
+    nowMs += ms;
     tsc += tscPerMs * ms;
 }
 
-void ScriptedPlatform::Sleep(std::uint32_t ms) {
+void ScriptedPlatform::sleepMs(std::uint32_t ms) {
     sleptMs += ms;
     advance(ms);
 }
 
-bool ScriptedPlatform::hasTimeStampCounter() {
-    return tscPresent;
+std::optional<std::uint64_t> ScriptedPlatform::timeStampCounter() {
+    return tscPresent ? std::optional(tsc) : std::nullopt;
 }
 
-std::uint64_t ScriptedPlatform::readTimeStampCounter() {
-    return tsc;
+void ScriptedPlatform::sampleMachine(MachineSample& sample) {
+    if (onSampleMachine) {
+        onSampleMachine(machine);
+    }
+    ++machineSamples;
+    sample = machine;
+    sample.takenNs = nowMs * 1000000;
 }
 
 std::uint32_t ScriptedPlatform::GetACP() {
@@ -130,78 +98,6 @@ LONG ScriptedPlatform::RegQueryValueExA(HKEY key, const char* valueName, std::ui
 
 LONG ScriptedPlatform::RegCloseKey(HKEY key) {
     return openKeys_.erase(key) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-}
-
-void ScriptedPlatform::setCounter(const std::string& path, std::vector<double> values) {
-    counterScripts_[path] = std::move(values);
-}
-
-PDH_STATUS ScriptedPlatform::PdhOpenQueryA(PDH_HQUERY* query) {
-    if (failOpenQuery || query == nullptr) {
-        return PDH_INVALID_HANDLE;
-    }
-    queryOpen_ = true;
-    collections_ = 0;
-    *query = 1;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhAddCounterA(PDH_HQUERY query, const char* path,
-                                            PDH_HCOUNTER* counter) {
-    if (!queryOpen_ || query != 1 || counter == nullptr) {
-        return PDH_INVALID_HANDLE;
-    }
-    if (path == nullptr || counterScripts_.find(path) == counterScripts_.end()) {
-        return PDH_CSTATUS_NO_COUNTER;
-    }
-    *counter = nextCounter_++;
-    counters_[*counter] = path;
-    ++countersAdded_;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhCollectQueryData(PDH_HQUERY query) {
-    if (!queryOpen_ || query != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    if (failCollect || counters_.empty()) {
-        return PDH_NO_DATA;
-    }
-    ++collections_;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) {
-    auto it = counters_.find(counter);
-    if (it == counters_.end() || value == nullptr) {
-        return PDH_INVALID_HANDLE;
-    }
-    const std::vector<double>& script = counterScripts_[it->second];
-    // A rate needs two collections to compare.
-    if (collections_ < 2 || script.empty()) {
-        return PDH_INVALID_DATA;
-    }
-    const auto index = std::min(static_cast<std::size_t>(collections_), script.size()) - 1;
-    *value = script[index];
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhRemoveCounter(PDH_HCOUNTER counter) {
-    if (counters_.erase(counter) != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    ++countersRemoved_;
-    return ERROR_SUCCESS;
-}
-
-PDH_STATUS ScriptedPlatform::PdhCloseQuery(PDH_HQUERY query) {
-    if (!queryOpen_ || query != 1) {
-        return PDH_INVALID_HANDLE;
-    }
-    queryOpen_ = false;
-    counters_.clear();
-    ++queriesClosed_;
-    return ERROR_SUCCESS;
 }
 
 }  // namespace tarnel

@@ -16,17 +16,8 @@ constexpr std::uint64_t kPageSize = 4096;
 }  // namespace
 
 ScriptedPlatform::ScriptedPlatform() {
-    memoryEx.ullTotalPhys = 8ULL << 30;
-    memoryEx.ullAvailPhys = 6ULL << 30;
-    memoryEx.ullTotalPageFile = 10ULL << 30;
-    memoryEx.ullAvailPageFile = 7ULL << 30;
-    memory.dwTotalPhys = memoryEx.ullTotalPhys;
-    memory.dwAvailPhys = memoryEx.ullAvailPhys;
-    memory.dwTotalPageFile = memoryEx.ullTotalPageFile;
-    memory.dwAvailPageFile = memoryEx.ullAvailPageFile;
-    version.dwMajorVersion = 10;
-    version.dwMinorVersion = 0;
-    version.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    // 8 GB of memory, 6 GB of it available; 2 GB of swap; 3 GB committed.
+    machine.memory = MemoryKb{8ULL << 20, 6ULL << 20, 3ULL << 20, 2ULL << 20};
 }
 
 ScriptedPlatform::~ScriptedPlatform() = default;

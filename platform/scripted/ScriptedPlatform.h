@@ -1,4 +1,4 @@
-// A deterministic platform for tests: processes, counters, clocks and machine figures are whatever
+// A deterministic platform for tests: processes, clocks and the machine sample are whatever
 // the test scripts, and every call is counted where a test needs to see it.
 #pragma once
 
@@ -67,32 +67,21 @@ class ScriptedPlatform : public Platform {
     // Address-space queries fail at and above it; none: user space runs to the end of 64 bits.
     std::optional<std::uint64_t> userSpaceTop = 0x7ffffffff000;
 
-    // Counter paths the query accepts. Like the rates they stand for, counters have values from the
-    // second collection on: collection n reads values[n-1], the last repeats.
-    void setCounter(const std::string& path, std::vector<double> values);
-    bool failOpenQuery = false;
-    bool failCollect = false;
-    int countersAdded() const { return countersAdded_; }
-    int countersRemoved() const { return countersRemoved_; }
-    int queriesClosed() const { return queriesClosed_; }
-    int collections() const { return collections_; }
-
-    // Clocks: advance moves the tick count and the time-stamp counter together; Sleep advances.
-    void advance(std::uint32_t ms);
-    std::uint32_t tickMs = 100000;
+    // Clocks: advance moves the monotonic clock and the time-stamp counter together; sleepMs
+    // advances.
+    void advance(std::uint64_t ms);
+    std::uint64_t nowMs = 100000;
     std::uint64_t tsc = 1000000;
     std::uint64_t tscPerMs = 2400000;  // 2.4 GHz
     bool tscPresent = true;
-    std::uint32_t sleptMs = 0;
+    std::uint64_t sleptMs = 0;
 
-    // Machine figures.
+    // Machine. A sample is machine as it stands, taken at nowMs, after onSampleMachine has
+    // changed it (where set).
     std::uint32_t processors = 4;
-    MEMORYSTATUSEX memoryEx;
-    bool memoryExFails = false;
-    MEMORYSTATUS memory;
-    OSVERSIONINFOA version;
-    std::string computerName = "SCRIPTED";
-    bool computerNameFails = false;
+    MachineSample machine;
+    std::function<void(MachineSample&)> onSampleMachine;
+    int machineSamples = 0;  // samples taken so far
     std::uint32_t codePage = 1252;
     std::uint32_t locale = 0x409;
     // Registry values by "key path\value name", as the key path is opened (root omitted).
@@ -125,15 +114,11 @@ class ScriptedPlatform : public Platform {
     bool Heap32Next(HEAPENTRY32* entry) override;
     std::uint32_t GetCurrentProcessId() override;
 
-    void GetSystemInfo(SYSTEM_INFO* info) override;
-    bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) override;
-    void GlobalMemoryStatus(MEMORYSTATUS* status) override;
-    bool GetVersionExA(OSVERSIONINFOA* info) override;
-    bool GetComputerNameA(char* buffer, std::uint32_t* size) override;
-    std::uint32_t timeGetTime() override;
-    void Sleep(std::uint32_t ms) override;
-    bool hasTimeStampCounter() override;
-    std::uint64_t readTimeStampCounter() override;
+    std::uint32_t processorCount() override;
+    std::uint64_t monotonicMs() override;
+    void sleepMs(std::uint32_t ms) override;
+    std::optional<std::uint64_t> timeStampCounter() override;
+    void sampleMachine(MachineSample& sample) override;
     std::uint32_t GetACP() override;
     std::uint32_t GetSystemDefaultLCID() override;
 
@@ -141,13 +126,6 @@ class ScriptedPlatform : public Platform {
     LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type, std::uint8_t* data,
                           std::uint32_t* cb) override;
     LONG RegCloseKey(HKEY key) override;
-
-    PDH_STATUS PdhOpenQueryA(PDH_HQUERY* query) override;
-    PDH_STATUS PdhAddCounterA(PDH_HQUERY query, const char* path, PDH_HCOUNTER* counter) override;
-    PDH_STATUS PdhCollectQueryData(PDH_HQUERY query) override;
-    PDH_STATUS PdhGetFormattedCounterValue(PDH_HCOUNTER counter, double* value) override;
-    PDH_STATUS PdhRemoveCounter(PDH_HCOUNTER counter) override;
-    PDH_STATUS PdhCloseQuery(PDH_HQUERY query) override;
 
   private:
     // The process a handle opened, or null when it has ended since.
@@ -162,15 +140,6 @@ class ScriptedPlatform : public Platform {
     std::vector<std::uint32_t> terminated_;
     std::uint64_t nextIdentity_ = 1;
     int openHandles_ = 0;
-
-    std::map<std::string, std::vector<double>> counterScripts_;
-    std::map<PDH_HCOUNTER, std::string> counters_;
-    PDH_HCOUNTER nextCounter_ = 1;
-    bool queryOpen_ = false;
-    int collections_ = 0;
-    int countersAdded_ = 0;
-    int countersRemoved_ = 0;
-    int queriesClosed_ = 0;
 
     std::map<HKEY, std::string> openKeys_;
     HKEY nextKey_ = 1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/linux/MachineText.h"
 #include "platform/linux/TextScan.h"
 
@@ -19,25 +22,27 @@ TEST(ParseMeminfo, NeedsTheFourFields) {
         "MemTotal:  1000 kB\nMemFree: 10 kB\nMemAvailable: 600 kB\nSwapTotal: 500 kB\n"
         "Committed_AS: 700 kB\n");
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->totalKb, 1000U);
-    EXPECT_EQ(m->availableKb, 600U);
-    EXPECT_EQ(m->swapTotalKb, 500U);
-    EXPECT_EQ(m->committedKb, 700U);
+    EXPECT_EQ(m->total, 1000U);
+    EXPECT_EQ(m->available, 600U);
+    EXPECT_EQ(m->swapTotal, 500U);
+    EXPECT_EQ(m->committed, 700U);
     EXPECT_FALSE(parseMeminfo("MemTotal: 1000 kB\nSwapTotal: 500 kB\nCommitted_AS: 700 kB\n"));
     EXPECT_FALSE(parseMeminfo(""));
 }
 
-TEST(ParseCpuLine, SplitsBusyPrivilegedAndAll) {
+TEST(ParseCpuLine, TakesTheFieldsInTheKernelsOrder) {
     // user nice system idle iowait irq softirq steal guest guest_nice
-    const auto t = parseCpuLine("cpu  100 10 50 800 20 5 5 7 40 0\ncpu0 1 2 3 4\n");
+    const auto t = parseCpuLine("cpu  100 10 50 800 20 5 6 7 40 0\ncpu0 1 2 3 4\n");
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->privileged, 60U);
-    EXPECT_EQ(t->busy, 170U);
-    EXPECT_EQ(t->all, 997U);  // guest time is inside user time already
+    const std::uint64_t fields[] = {t->user,   t->nice, t->system,  t->idle,
+                                    t->iowait, t->irq,  t->softirq, t->steal};
+    const std::uint64_t expected[] = {100, 10, 50, 800, 20, 5, 6, 7};
+    EXPECT_TRUE(std::equal(std::begin(fields), std::end(fields), std::begin(expected)));
 
     const auto old = parseCpuLine("cpu 100 10 50 800\n");  // before iowait existed
     ASSERT_TRUE(old);
-    EXPECT_EQ(old->all, 960U);
+    EXPECT_EQ(old->idle, 800U);
+    EXPECT_EQ(old->iowait, 0U);
 
     EXPECT_FALSE(parseCpuLine("cpu 100 10 50\n"));
     EXPECT_FALSE(parseCpuLine("cpu0 100 10 50 800\n"));

@@ -14,8 +14,6 @@ namespace tarnel::record {
 namespace {
 
 constexpr const char* kProgram = "/opt/app/bin/server";
-constexpr const char* kDiskRead = "\\\\SCRIPTED\\PhysicalDisk(_Total)\\Disk Read Bytes/sec";
-constexpr const char* kDiskIdle = "\\\\SCRIPTED\\PhysicalDisk(_Total)\\% Idle Time";
 
 std::vector<std::vector<std::string>> rows(const std::string& log) {
     std::vector<std::vector<std::string>> result;
@@ -36,7 +34,16 @@ std::vector<std::vector<std::string>> rows(const std::string& log) {
 
 class RecorderTest : public ::testing::Test {
   protected:
-    RecorderTest() { platform.setCounter(kDiskRead, {-1, 1572864}); }
+    // A disk that reads 1.25 MB/s and is a quarter busy, however far apart (in steps of 100 ms)
+    // the machine samples are.
+    RecorderTest() {
+        platform.machine.disks = std::vector<DiskCounters>{{true, 0, 0, 0}};
+        platform.onSampleMachine = [this](MachineSample& next) {
+            DiskCounters& disk = (*next.disks)[0];
+            disk.sectorsRead = platform.nowMs / 100 * 256;
+            disk.ioTicksMs = platform.nowMs / 4;
+        };
+    }
 
     // A process whose user time grows by 10 ms and whose reads by 1000 bytes at each reading.
     ScriptedPlatform::Process& busy(std::uint32_t pid) {
@@ -61,9 +68,6 @@ class RecorderTest : public ::testing::Test {
 
 TEST_F(RecorderTest, TakesTheBaselineAtTheStartAndTheMachineFiguresBeforeTheFirstSample) {
     busy(300);
-    platform.setCounter(kDiskIdle, {-1, 75});
-    platform.memoryEx.ullTotalPhys = 8ULL << 30;
-    platform.memoryEx.ullAvailPhys = 6ULL << 30;
     RecordOptions options;
     options.pid = 300;
     options.cycleMs = 100;
@@ -77,7 +81,7 @@ TEST_F(RecorderTest, TakesTheBaselineAtTheStartAndTheMachineFiguresBeforeTheFirs
     // The baseline at 0, sample n at n × 100 ms; the first refresh with the first sample.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i][0], std::to_string(i + 1));
-        EXPECT_EQ(lines[i][24], "1.500") << "row " << i + 1;  // Perf.Disk Read
+        EXPECT_EQ(lines[i][24], "1.250") << "row " << i + 1;  // Perf.Disk Read
         EXPECT_EQ(lines[i][26], "25.0") << "row " << i + 1;   // Perf.Disk Active
         EXPECT_EQ(lines[i][27], "2048") << "row " << i + 1;   // Perf.Physical Memory
         EXPECT_EQ(lines[i][19], formatThousands(static_cast<std::int64_t>(i + 1) * 1000))

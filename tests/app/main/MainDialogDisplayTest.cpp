@@ -144,17 +144,24 @@ TEST_F(ShownDialogTest, TheProcessListsHeadingsShowWhole) {
 }
 
 TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
-    // 60 % busy of which 20 % privileged, the disks 75 % active, reading 1.5 MB/s and writing
-    // 1 MB/s, paging in 2.5 pages/s; the clock runs at its nominal 2400 MHz.
-    counter("Processor Information(_Total)\\% Processor Time", {60});
-    counter("Processor Information(_Total)\\% Privileged Time", {20});
-    counter("Processor Information(_Total)\\Processor Frequency", {2400});
-    counter("Processor Information(_Total)\\% Processor Performance", {100});
-    counter("PhysicalDisk(_Total)\\% Idle Time", {25});
-    counter("PhysicalDisk(_Total)\\Disk Read Bytes/sec", {1572864});
-    counter("PhysicalDisk(_Total)\\Disk Write Bytes/sec", {1048576});
-    counter("Memory\\Pages Input/sec", {2.5});
-    counter("Memory\\Pages Output/sec", {0});
+    // Over the two seconds between samples: 60 % busy of which 20 % privileged, the disk 75 %
+    // active, reading 1.5 MB/s and writing 1 MB/s, paging in 2.5 pages/s; the clock runs at its
+    // nominal 2400 MHz.
+    MachineSample& m = platform.machine;
+    m.cpu = CpuTicks{};
+    m.disks = std::vector<DiskCounters>{{true, 0, 0, 0}};
+    m.paging = PagingCounts{};
+    m.nominalMhz = 2400;
+    platform.onSampleMachine = [](MachineSample& next) {
+        next.cpu->user += 80;
+        next.cpu->system += 40;
+        next.cpu->idle += 80;
+        DiskCounters& disk = (*next.disks)[0];
+        disk.ioTicksMs += 1500;
+        disk.sectorsRead += 6144;
+        disk.sectorsWritten += 4096;
+        next.paging->majorFaults += 5;
+    };
     CTarnelDlg& d = open();
     ASSERT_TRUE(show());
     ASSERT_EQ(d.Gauge(IDC_GRAPH), nullptr);
@@ -163,6 +170,8 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     CMonGauge& disk = *d.Gauge(IDC_DISK_ACTIVE_GAUGE);
     ASSERT_TRUE(waitUntil([&] { return cpu.IsInitialized() && disk.IsInitialized(); }));
 
+    d.OnMachineRefresh();  // from here on two seconds apart
+    platform.advance(2000);
     d.OnMachineRefresh();
     EXPECT_EQ(text(IDC_CPU_CLOCK), "2.400 GHz");
     EXPECT_EQ(text(IDC_DISK_READ_RATE), "1.500 MB");
@@ -185,11 +194,12 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     // Without "Kernel" the processor gauge shows one value from the next refresh on. The page
     // file's total is read again at every refresh; the memory's stays as at start-up.
     check(IDC_KERNEL, false);
-    platform.memoryEx.ullTotalPageFile = 12ULL << 30;
-    platform.memoryEx.ullTotalPhys = 16ULL << 30;
+    m.memory->total = 10ULL << 20;
+    m.memory->swapTotal = 4ULL << 20;
+    platform.advance(2000);
     d.OnMachineRefresh();
     EXPECT_EQ(shownSegments(cpu), expectedSegments(cpuSegments, 0.60, 0));
-    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 12288.0);
+    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 14336.0);
     EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_dMax, 8192.0);
 }
 

@@ -105,11 +105,6 @@ class MainDialogTest : public ::testing::Test, public MainDialogDriver {
     // Before the platform and the settings that the dialog uses.
     ~MainDialogTest() override { dialog.reset(); }
 
-    // A counter of this computer, by its English path after the computer's name.
-    void counter(const std::string& path, std::vector<double> values) {
-        platform.setCounter("\\\\SCRIPTED\\" + path, std::move(values));
-    }
-
     CTarnelDlg& open() {
         dialog = std::make_unique<CTarnelDlg>(platform, settings);
         return *dialog;

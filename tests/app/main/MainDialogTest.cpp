@@ -477,8 +477,8 @@ TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {
     // One record whose peak working set is 3,000,000 bytes, whose peak page file is 8,000,000
     // and whose machine figures are those of the latest refresh: 4 GB of memory and 6 GB of page
     // file in use.
-    platform.memoryEx.ullAvailPhys = 4ULL << 30;
-    platform.memoryEx.ullAvailPageFile = 4ULL << 30;
+    platform.machine.memory->available = 4ULL << 20;
+    platform.machine.memory->committed = 6ULL << 20;
     ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
     worker.memory.PeakPagefileUsage = 8'000'000;
     CTarnelDlg& d = open();

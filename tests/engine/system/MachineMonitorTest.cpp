@@ -6,31 +6,32 @@
 namespace tarnel {
 namespace {
 
-TEST(MachineMonitorTest, ARefreshReadsCountersMemoryAndClockTogether) {
+TEST(MachineMonitorTest, ARefreshMeasuresSinceThePreviousSampleAndReadsMemoryAndClock) {
     ScriptedPlatform platform;
-    const auto counter = [&](const char* path, double value) {
-        platform.setCounter(std::string("\\\\SCRIPTED\\") + path, {value});
-    };
-    counter("Processor Information(_Total)\\% Processor Time", 60);
-    counter("Processor Information(_Total)\\Processor Frequency", 2400);
-    counter("Processor Information(_Total)\\% Processor Performance", 150);
+    platform.machine.cpu = CpuTicks{};
+    platform.machine.nominalMhz = 2400;
+    platform.machine.tracksCurrentClock = true;
+    platform.machine.currentKhz = 3600000;
     MachineMonitor machine(platform);
+    EXPECT_EQ(platform.machineSamples, 1);
     // Before the first refresh only the memory is known, as the gauges' totals need it.
     EXPECT_EQ(machine.memory().pageFileTotalMb, 10240.0);
     EXPECT_EQ(machine.snapshot().cpuTime, 0.0);
 
-    machine.open();
-    platform.memoryEx.ullTotalPageFile = 12ULL << 30;
-    platform.advance(1000);
-    machine.refresh();
-    EXPECT_EQ(machine.snapshot().cpuTime, 60.0);
+    // The second refresh measures from the first: 90 of 100 ticks, not 150 of 200.
+    for (const std::uint64_t busy : {60U, 90U}) {
+        platform.machine.cpu->user += busy;
+        platform.machine.cpu->idle += 100 - busy;
+        platform.machine.memory->swapTotal += 1ULL << 20;
+        platform.advance(1000);
+        machine.refresh();
+        EXPECT_DOUBLE_EQ(machine.snapshot().cpuTime, static_cast<double>(busy));
+    }
     EXPECT_EQ(machine.snapshot().physMemUsedMb, 2048.0);
-    EXPECT_EQ(machine.snapshot().pageFileUsedMb, 5120.0);
+    EXPECT_EQ(machine.snapshot().pageFileUsedMb, 3072.0);
     EXPECT_EQ(machine.memory().pageFileTotalMb, 12288.0);
     EXPECT_DOUBLE_EQ(machine.clockGhz(), 3.6);
-
-    machine.close();
-    EXPECT_EQ(platform.queriesClosed(), 1);
+    EXPECT_EQ(platform.sleptMs, 0u);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     editor(42, "/usr/bin/Ed\titor");  // its TAB shown as an escape
     view.selectedPid = 42;
     view.cycle = 1000;
-    platform.tickMs = 0xFFFFFFFF - 500;  // the tick count wraps during the watch
+    platform.nowMs = 0xFFFFFFFF - 500;  // past 32 bits during the watch
     watch.start();
     EXPECT_EQ(view.take(), started("timer 1000", {"range 100", "text ScaleText 20% / div"}));
     EXPECT_TRUE(watch.state().running);

@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,10 +26,6 @@ inline constexpr std::uint64_t kTop = 0x7ffffffff000;   // top of user space, 4-
 inline constexpr std::uint64_t kArea = 0x100000000000;  // far from anything the kernel places
 inline constexpr std::uint8_t kSeed = 7;
 
-inline std::string processorTimePath(const std::string& computer) {
-    return "\\\\" + computer + "\\Processor(_Total)\\% Processor Time";
-}
-
 class LinuxWorld {
   public:
     static constexpr const char* kName = "Linux";
@@ -44,9 +39,6 @@ class LinuxWorld {
         ASSERT_EQ(child->ask("map " + hex(kArea) + " 8192 rw " + std::to_string(kSeed)), "ok");
         ASSERT_EQ(child->ask("map " + hex(kArea + 2 * kPage) + " 4096 none 0"), "ok");
         exePath = std::filesystem::canonical(TARNEL_TEST_CHILD_PATH).string();
-        char host[HOST_NAME_MAX + 1] = {};
-        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-        computerName = host;
     }
     // The process ends and its parent has seen it go.
     void end() { child->reap(); }
@@ -70,7 +62,6 @@ class LinuxWorld {
     LinuxPlatform platform;
     std::uint32_t pid = 0;
     std::string exePath;
-    std::string computerName;
 
   private:
     static std::string hex(std::uint64_t value) {
@@ -136,7 +127,18 @@ class ScriptedWorld {
                     {entry(kHeap + 0x10, 0x20, LF32_FIXED), entry(kHeap + 0x30, 0x40, LF32_FREE),
                      entry(kHeap + 0x70, 0x100, LF32_FIXED)}}};
         platform.registryTexts["MIME\\Database\\Codepage\\65001\\FixedWidthFont"] = "Monospace";
-        platform.setCounter(processorTimePath(computerName), {12.5});
+        // A machine of one disk that works on while it is watched: each reading a 10 ms tick
+        // later, a quarter of it busy.
+        MachineSample& m = platform.machine;
+        m.cpu = CpuTicks{1000, 0, 500, 8000, 0, 0, 0, 0};
+        m.disks = std::vector<DiskCounters>{{true, 4000, 2000, 300}};
+        m.paging = PagingCounts{50, 0};
+        m.nominalMhz = 2400;
+        platform.onSampleMachine = [](MachineSample& next) {
+            next.cpu->user += 1;
+            next.cpu->idle += 3;
+            (*next.disks)[0].sectorsRead += 8;
+        };
     }
     void end() { platform.removeProcess(pid); }
     bool endsKilled() { return platform.findProcess(pid) == nullptr; }
@@ -144,7 +146,6 @@ class ScriptedWorld {
     ScriptedPlatform platform;
     std::uint32_t pid = 4242;
     std::string exePath = "/opt/contract/tarnel_test_child";
-    std::string computerName = platform.computerName;
 
   private:
     struct Piece {

@@ -414,56 +414,54 @@ TYPED_TEST(PlatformContract, HeapWalkGoesUpTheHeapAndOnlyFromItsLastEntry) {
     EXPECT_FALSE(platform.Heap32Next(nullptr));
 }
 
-TYPED_TEST(PlatformContract, MachineFiguresAndTheirNullRecords) {
+TYPED_TEST(PlatformContract, ProcessorsAndClocks) {
     Platform& platform = this->platform();
-    SYSTEM_INFO system;
-    platform.GetSystemInfo(&system);
-    EXPECT_GE(system.dwNumberOfProcessors, 1U);
-    platform.GetSystemInfo(nullptr);
-
-    MEMORYSTATUSEX ex;
-    ASSERT_TRUE(platform.GlobalMemoryStatusEx(&ex));
-    EXPECT_GT(ex.ullTotalPhys, 0U);
-    EXPECT_LE(ex.ullAvailPhys, ex.ullTotalPhys);
-    EXPECT_GE(ex.ullTotalPageFile, ex.ullTotalPhys);  // memory and swap together
-    EXPECT_LE(ex.ullAvailPageFile, ex.ullTotalPageFile);
-    EXPECT_FALSE(platform.GlobalMemoryStatusEx(nullptr));
-    MEMORYSTATUS older;
-    platform.GlobalMemoryStatus(&older);
-    EXPECT_EQ(older.dwTotalPhys, ex.ullTotalPhys);
-    EXPECT_EQ(older.dwTotalPageFile, ex.ullTotalPageFile);
-    platform.GlobalMemoryStatus(nullptr);
-
-    OSVERSIONINFOA version;
-    EXPECT_TRUE(platform.GetVersionExA(&version));
-    EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
-    EXPECT_FALSE(platform.GetVersionExA(nullptr));
-}
-
-TYPED_TEST(PlatformContract, ComputerNameTellsAShortBufferTheSizeItNeeds) {
-    const std::string& expected = this->world.computerName;
-    char name[300];
-    auto size = static_cast<std::uint32_t>(sizeof name);
-    ASSERT_TRUE(this->platform().GetComputerNameA(name, &size));
-    EXPECT_EQ(name, expected);
-    EXPECT_EQ(size, expected.size());
-
-    size = static_cast<std::uint32_t>(expected.size());  // no room for the terminator
-    EXPECT_FALSE(this->platform().GetComputerNameA(name, &size));
-    EXPECT_EQ(size, expected.size() + 1);
-    EXPECT_FALSE(this->platform().GetComputerNameA(nullptr, &size));
-    EXPECT_FALSE(this->platform().GetComputerNameA(name, nullptr));
-}
-
-TYPED_TEST(PlatformContract, SleepMovesTheClocks) {
-    Platform& platform = this->platform();
-    const std::uint32_t before = platform.timeGetTime();
-    const std::uint64_t tscBefore = platform.readTimeStampCounter();
-    platform.Sleep(30);
-    EXPECT_GE(static_cast<std::uint32_t>(platform.timeGetTime() - before), 30U);
-    if (platform.hasTimeStampCounter()) {
-        EXPECT_GT(platform.readTimeStampCounter(), tscBefore);
+    EXPECT_GE(platform.processorCount(), 1U);
+    const std::uint64_t before = platform.monotonicMs();
+    const auto tscBefore = platform.timeStampCounter();
+    platform.sleepMs(30);
+    EXPECT_GE(platform.monotonicMs() - before, 30U);
+    const auto tscAfter = platform.timeStampCounter();
+    EXPECT_EQ(tscAfter.has_value(), tscBefore.has_value());
+    if (tscBefore && tscAfter) {
+        EXPECT_GT(*tscAfter, *tscBefore);
     }
+}
+
+TYPED_TEST(PlatformContract, MachineSamplesHoldEveryPartAndOnlyMoveForward) {
+    Platform& platform = this->platform();
+    MachineSample first;
+    platform.sampleMachine(first);
+    platform.sleepMs(50);
+    // The second reading reuses a sample that held other values.
+    MachineSample second = first;
+    second.cpu.reset();
+    second.disks->push_back(DiskCounters{true, 1, 2, 3});
+    platform.sampleMachine(second);
+
+    for (const MachineSample* s : {&first, &second}) {
+        ASSERT_TRUE(s->cpu && s->memory && s->paging && s->disks);
+        EXPECT_GT(s->memory->total, 0U);
+        EXPECT_LE(s->memory->available, s->memory->total);
+        EXPECT_EQ(s->currentKhz.has_value(), s->tracksCurrentClock);
+        EXPECT_TRUE(s->nominalMhz != 0 || !s->tracksCurrentClock);
+    }
+    EXPECT_GE(second.takenNs - first.takenNs, 50000000U);
+    EXPECT_LE(second.takenNs / 1000000, platform.monotonicMs());
+    const CpuTicks& a = *first.cpu;
+    const CpuTicks& b = *second.cpu;
+    EXPECT_GE(b.user, a.user);
+    EXPECT_GE(b.system, a.system);
+    EXPECT_GT(b.user + b.nice + b.system + b.idle + b.iowait + b.irq + b.softirq + b.steal,
+              a.user + a.nice + a.system + a.idle + a.iowait + a.irq + a.softirq + a.steal);
+    EXPECT_GE(second.paging->majorFaults, first.paging->majorFaults);
+    ASSERT_EQ(second.disks->size(), first.disks->size());
+    for (std::size_t i = 0; i < first.disks->size(); ++i) {
+        EXPECT_GE((*second.disks)[i].sectorsRead, (*first.disks)[i].sectorsRead);
+        EXPECT_GE((*second.disks)[i].sectorsWritten, (*first.disks)[i].sectorsWritten);
+    }
+    EXPECT_EQ(second.memory->total, first.memory->total);
+    EXPECT_EQ(second.nominalMhz, first.nominalMhz);
 }
 
 TYPED_TEST(PlatformContract, RegistryValueIsMeasuredThenCopied) {
@@ -504,53 +502,6 @@ TYPED_TEST(PlatformContract, RegistryValueIsMeasuredThenCopied) {
               ERROR_FILE_NOT_FOUND);
     EXPECT_NE(platform.RegOpenKeyA(HKEY_CLASSES_ROOT, "MIME\\Database\\Codepage\\65001", nullptr),
               ERROR_SUCCESS);
-}
-
-TYPED_TEST(PlatformContract, CounterRateNeedsTwoCollectionsAndItsQuery) {
-    Platform& platform = this->platform();
-    EXPECT_EQ(platform.PdhOpenQueryA(nullptr), PDH_INVALID_HANDLE);
-    PDH_HQUERY query = 0;
-    ASSERT_EQ(platform.PdhOpenQueryA(&query), ERROR_SUCCESS);
-    EXPECT_EQ(platform.PdhCollectQueryData(query), PDH_NO_DATA);  // nothing to collect yet
-
-    const std::string path = processorTimePath(this->world.computerName);
-    PDH_HCOUNTER counter = 0;
-    EXPECT_NE(platform.PdhAddCounterA(query, "\\\\NOWHERE\\No(_Total)\\Such", &counter),
-              ERROR_SUCCESS);
-    EXPECT_EQ(platform.PdhAddCounterA(query, path.c_str(), nullptr), PDH_INVALID_HANDLE);
-    ASSERT_EQ(platform.PdhAddCounterA(query, path.c_str(), &counter), ERROR_SUCCESS);
-
-    double value = -1;
-    EXPECT_EQ(platform.PdhGetFormattedCounterValue(counter, &value), PDH_INVALID_DATA);
-    ASSERT_EQ(platform.PdhCollectQueryData(query), ERROR_SUCCESS);
-    EXPECT_EQ(platform.PdhGetFormattedCounterValue(counter, &value), PDH_INVALID_DATA);
-    platform.Sleep(100);  // a few clock ticks of processor time to share out
-    ASSERT_EQ(platform.PdhCollectQueryData(query), ERROR_SUCCESS);
-    ASSERT_EQ(platform.PdhGetFormattedCounterValue(counter, &value), ERROR_SUCCESS);
-    EXPECT_GE(value, 0.0);
-    EXPECT_LE(value, 100.0);
-    EXPECT_EQ(platform.PdhGetFormattedCounterValue(counter, nullptr), PDH_INVALID_HANDLE);
-    EXPECT_EQ(platform.PdhGetFormattedCounterValue(counter + 1000, &value), PDH_INVALID_HANDLE);
-
-    // Closing the query takes its counters with it.
-    EXPECT_EQ(platform.PdhCloseQuery(query), ERROR_SUCCESS);
-    EXPECT_EQ(platform.PdhGetFormattedCounterValue(counter, &value), PDH_INVALID_HANDLE);
-    EXPECT_EQ(platform.PdhRemoveCounter(counter), PDH_INVALID_HANDLE);
-    EXPECT_EQ(platform.PdhCollectQueryData(query), PDH_INVALID_HANDLE);
-    EXPECT_EQ(platform.PdhCloseQuery(query), PDH_INVALID_HANDLE);
-}
-
-TYPED_TEST(PlatformContract, RemovedCounterIsGoneOnce) {
-    Platform& platform = this->platform();
-    PDH_HQUERY query = 0;
-    ASSERT_EQ(platform.PdhOpenQueryA(&query), ERROR_SUCCESS);
-    PDH_HCOUNTER counter = 0;
-    const std::string path = processorTimePath(this->world.computerName);
-    ASSERT_EQ(platform.PdhAddCounterA(query, path.c_str(), &counter), ERROR_SUCCESS);
-    EXPECT_EQ(platform.PdhRemoveCounter(counter), ERROR_SUCCESS);
-    EXPECT_EQ(platform.PdhRemoveCounter(counter), PDH_INVALID_HANDLE);
-    EXPECT_EQ(platform.PdhCollectQueryData(query), PDH_NO_DATA);
-    EXPECT_EQ(platform.PdhCloseQuery(query), ERROR_SUCCESS);
 }
 
 }  // namespace
