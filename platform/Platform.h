@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/MachineSample.h"
 #include "platform/MemoryRecords.h"
@@ -91,15 +92,8 @@ class Platform {
     virtual std::optional<std::uint64_t> timeStampCounter() = 0;
     // Reads the machine-wide counters into sample, whose storage is reused.
     virtual void sampleMachine(MachineSample& sample) = 0;
-    virtual std::uint32_t GetACP() = 0;
-    virtual std::uint32_t GetSystemDefaultLCID() = 0;
-
-    // Registry (read-only).
-    virtual LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) = 0;
-    // *cb: the buffer's size in, the value's size out; without data only the size is given.
-    virtual LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
-                                  std::uint8_t* data, std::uint32_t* cb) = 0;
-    virtual LONG RegCloseKey(HKEY key) = 0;
+    // The locale that governs character types, as the C library chooses it ("C" when none is set).
+    virtual std::string characterLocale() = 0;
 };
 
 inline void ProcessHandle::close() {

@@ -8,12 +8,6 @@
 namespace tarnel {
 
 using HMODULE = std::uint64_t;  // opaque module token; 0 is none
-using HKEY = std::uint64_t;     // 0 is none
-using LONG = std::int32_t;
-
-inline constexpr LONG ERROR_SUCCESS = 0;
-inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-inline constexpr LONG ERROR_MORE_DATA = 234;
 
 // Room for the longest path the system gives, its '\0' included (PATH_MAX on Linux).
 inline constexpr std::size_t kPathCapacity = 4096;
@@ -23,11 +17,6 @@ inline constexpr std::uint32_t PROCESS_VM_READ = 0x0010;
 inline constexpr std::uint32_t PROCESS_QUERY_INFORMATION = 0x0400;
 // Times alone: no right to read the process's memory or files is needed for them.
 inline constexpr std::uint32_t PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
-
-inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
-inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
-inline constexpr std::uint32_t REG_SZ = 1;
-inline constexpr std::uint32_t REG_DWORD = 4;
 
 // 64-bit count of 100-ns units, delivered as two halves.
 struct FILETIME {

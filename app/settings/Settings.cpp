@@ -7,12 +7,21 @@
 #include <optional>
 #include <vector>
 
-#include "platform/NameCase.h"
-
 namespace tarnel {
 namespace {
 
 constexpr std::string_view kSection = "Window";
+
+// Section and key names are matched without regard to ASCII case, as the settings file's own
+// format has it.
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        return lower(x) == lower(y);
+    });
+}
 
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");

@@ -85,4 +85,12 @@ void FormatDumpText(const std::uint8_t* bytes, std::size_t count, std::uint64_t 
     }
 }
 
+int dumpCellHeight(std::string_view characterLocale) {
+    // language[_territory][.codeset][@modifier]
+    const bool japanese =
+        characterLocale.substr(0, 2) == "ja" &&
+        (characterLocale.size() == 2 || characterLocale.find_first_of("_.@") == 2);
+    return japanese ? 13 : 15;
+}
+
 }  // namespace tarnel

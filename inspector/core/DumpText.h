@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarnel {
 
@@ -14,6 +15,10 @@ inline constexpr std::size_t kDumpLimit = 65536;
 // Digits of every address label of the dump of `count` bytes from `address`: eight, or as many
 // as its widest label needs, so that all lines of one dump keep their columns.
 int dumpLabelDigits(std::uint64_t address, std::size_t count);
+
+// The pixels a dump line may take at most under the user's locale (its name, as
+// "ja_JP.UTF-8"): Japanese fonts draw their fixed-width faces smaller.
+int dumpCellHeight(std::string_view characterLocale);
 
 // The header line over a dump whose labels have `digits` digits.
 std::string dumpHeaderText(int digits);

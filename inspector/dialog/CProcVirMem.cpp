@@ -7,7 +7,6 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "inspector/core/EntryLimit.h"
 #include "inspector/core/HexText.h"
@@ -24,12 +23,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr std::uint32_t kJapaneseLocale = 0x411;
-constexpr std::uint32_t kDefaultCodePage = 1252;
-// The registry value's buffer and the font description's face-name field, terminators included.
-constexpr std::size_t kFontNameBuffer = 64;
-constexpr std::size_t kFaceNameField = 32;
-constexpr char kFallbackFace[] = "Monospace";
 constexpr int kSmallestDumpPoints = 6;
 
 // The spin control holds the number and its arrows in one: it stands where the edit and the
@@ -59,35 +52,6 @@ void fitDumpFont(wxFont& font, int pixels, const wxString& line, int room,
         }
     }
     font.SetPointSize(kSmallestDumpPoints);
-}
-
-struct CodePageFont {
-    std::uint32_t locale = 0;
-    std::string faceName;  // empty when the registry has no usable name
-};
-
-CodePageFont QueryCodePageFonts(Platform& platform) {
-    CodePageFont result;
-    result.locale = platform.GetSystemDefaultLCID();
-    std::uint32_t codePage = platform.GetACP();
-    if (codePage == 0) {
-        codePage = kDefaultCodePage;
-    }
-    const std::string keyName = "MIME\\Database\\Codepage\\" + std::to_string(codePage);
-    HKEY key = 0;
-    if (platform.RegOpenKeyA(HKEY_CLASSES_ROOT, keyName.c_str(), &key) != ERROR_SUCCESS) {
-        return result;
-    }
-    char name[kFontNameBuffer] = {};
-    std::uint32_t type = 0;
-    std::uint32_t size = sizeof name;
-    if (platform.RegQueryValueExA(key, "FixedWidthFont", &type,
-                                  reinterpret_cast<std::uint8_t*>(name), &size) == ERROR_SUCCESS &&
-        type == REG_SZ) {
-        result.faceName.assign(name, strnlen(name, std::min<std::size_t>(size, sizeof name)));
-    }
-    platform.RegCloseKey(key);
-    return result;
 }
 
 }  // namespace
@@ -138,16 +102,10 @@ void CProcVirMem::SetUpControls() {
 }
 
 void CProcVirMem::MakeDumpFont() {
-    const CodePageFont codePageFont = QueryCodePageFonts(platform_);
-    const std::string face = codePageFont.faceName.substr(0, kFaceNameField - 1);
     wxFont font = GetFont();
-    // A face the toolkit does not know leaves the font unusable: start again from the dialog's.
-    if (face.empty() || !font.SetFaceName(wxString::FromUTF8(face))) {
-        font = GetFont();
-        font.SetFaceName(kFallbackFace);
-    }
+    font.SetFamily(wxFONTFAMILY_TELETYPE);
     m_pDumpFont = std::make_unique<wxFont>(font);
-    m_nDumpCellHeight = codePageFont.locale == kJapaneseLocale ? 13 : 15;
+    m_nDumpCellHeight = dumpCellHeight(platform_.characterLocale());
 }
 
 void CProcVirMem::ShowDumpHeader(int digits) {

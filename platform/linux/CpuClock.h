@@ -1,4 +1,4 @@
-// Processor 0's nominal clock, for the registry's "~MHz" and the processor frequency counter.
+// Processor 0's nominal clock, against which the machine sample's current frequency is read.
 #pragma once
 
 #include <cstdint>

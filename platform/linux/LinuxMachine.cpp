@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/linux/CharacterLocale.h"
 #include "platform/linux/Clock.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/LocaleCodes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -15,15 +15,6 @@
 #endif
 
 namespace tarnel {
-
-namespace {
-
-std::string_view environmentLocale() {
-    return linux_platform::characterLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                               std::getenv("LANG"));
-}
-
-}  // namespace
 
 std::uint32_t LinuxPlatform::processorCount() {
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -58,25 +49,9 @@ void LinuxPlatform::sampleMachine(MachineSample& sample) {
     machine_.read(sample);
 }
 
-std::uint32_t LinuxPlatform::GetACP() {
-    return linux_platform::codePageOfLocale(environmentLocale());
-}
-
-std::uint32_t LinuxPlatform::GetSystemDefaultLCID() {
-    return linux_platform::localeIdOfLocale(environmentLocale());
-}
-
-LONG LinuxPlatform::RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) {
-    return registry_.open(root, subKey, result);
-}
-
-LONG LinuxPlatform::RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type,
-                                     std::uint8_t* data, std::uint32_t* cb) {
-    return registry_.query(key, valueName, type, data, cb);
-}
-
-LONG LinuxPlatform::RegCloseKey(HKEY key) {
-    return registry_.close(key);
+std::string LinuxPlatform::characterLocale() {
+    return std::string(linux_platform::characterLocaleName(
+        std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 }
 
 }  // namespace tarnel

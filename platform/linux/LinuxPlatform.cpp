@@ -20,7 +20,6 @@
 
 #include "platform/TextCopy.h"
 #include "platform/linux/Clock.h"
-#include "platform/linux/CpuClock.h"
 #include "platform/linux/ProcessText.h"
 
 namespace tarnel {
@@ -66,9 +65,6 @@ LinuxPlatform::LinuxPlatform(const std::string& procRoot, const std::string& sys
     : procRoot_(::open(procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       sysRoot_(::open(sysRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       slots_(procRoot_.get()),
-      registry_([this] {
-          return linux_platform::readNominalClock(procRoot_.get(), sysRoot_.get(), buffer_).mhz;
-      }),
       machine_(procRoot_.get(), sysRoot_.get()) {
     const long tck = ::sysconf(_SC_CLK_TCK);
     ticksPerSecond_ = tck > 0 ? static_cast<std::uint64_t>(tck) : 100;

@@ -1,5 +1,4 @@
-// The platform on Linux: processes from /proc, the machine sample from /proc and /sys, registry
-// values from a table of our own.
+// The platform on Linux: processes from /proc, the machine sample from /proc and /sys.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +17,6 @@
 #include "platform/linux/ProcessSlots.h"
 #include "platform/linux/ProcessText.h"
 #include "platform/linux/ReadBuffer.h"
-#include "platform/linux/RegistryTable.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace tarnel {
@@ -62,13 +60,7 @@ class LinuxPlatform : public Platform {
     void sleepMs(std::uint32_t ms) override;
     std::optional<std::uint64_t> timeStampCounter() override;
     void sampleMachine(MachineSample& sample) override;
-    std::uint32_t GetACP() override;
-    std::uint32_t GetSystemDefaultLCID() override;
-
-    LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) override;
-    LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type, std::uint8_t* data,
-                          std::uint32_t* cb) override;
-    LONG RegCloseKey(HKEY key) override;
+    std::string characterLocale() override;
 
   private:
     // Either right opens the process for reading.
@@ -108,7 +100,6 @@ class LinuxPlatform : public Platform {
     linux_platform::ReadBuffer buffer_;
     linux_platform::ProcessSlots slots_;
     linux_platform::MemoryPeaks peaks_;
-    linux_platform::RegistryTable registry_;
     linux_platform::MachineSources machine_;
     std::uint64_t nextHandleId_ = 1;
     // The picture of one handle's address space, kept until that handle closes.

@@ -82,11 +82,7 @@ class ScriptedPlatform : public Platform {
     MachineSample machine;
     std::function<void(MachineSample&)> onSampleMachine;
     int machineSamples = 0;  // samples taken so far
-    std::uint32_t codePage = 1252;
-    std::uint32_t locale = 0x409;
-    // Registry values by "key path\value name", as the key path is opened (root omitted).
-    std::map<std::string, std::uint32_t> registryNumbers;
-    std::map<std::string, std::string> registryTexts;
+    std::string locale = "C.UTF-8";
     std::uint32_t currentProcessId = 99999;
 
     bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) override;
@@ -119,13 +115,7 @@ class ScriptedPlatform : public Platform {
     void sleepMs(std::uint32_t ms) override;
     std::optional<std::uint64_t> timeStampCounter() override;
     void sampleMachine(MachineSample& sample) override;
-    std::uint32_t GetACP() override;
-    std::uint32_t GetSystemDefaultLCID() override;
-
-    LONG RegOpenKeyA(HKEY root, const char* subKey, HKEY* result) override;
-    LONG RegQueryValueExA(HKEY key, const char* valueName, std::uint32_t* type, std::uint8_t* data,
-                          std::uint32_t* cb) override;
-    LONG RegCloseKey(HKEY key) override;
+    std::string characterLocale() override { return locale; }
 
   private:
     // The process a handle opened, or null when it has ended since.
@@ -140,9 +130,6 @@ class ScriptedPlatform : public Platform {
     std::vector<std::uint32_t> terminated_;
     std::uint64_t nextIdentity_ = 1;
     int openHandles_ = 0;
-
-    std::map<HKEY, std::string> openKeys_;
-    HKEY nextKey_ = 1;
 
     // The latest heap walk: the process it reads and the index of its next entry.
     HeapWalkPlace heapWalk_;

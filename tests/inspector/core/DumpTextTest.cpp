@@ -93,5 +93,15 @@ TEST(DumpText, LabelsAndHeaderWidenTogetherWhenAnAddressNeedsMoreThanEightDigits
               "Dump        +0 +1 +2 +3 +4 +5 +6 +7   +8 +9 +A +B +C +D +E +F   0123456789ABCDEF");
 }
 
+TEST(DumpText, CellsAreThirteenPixelsHighInAJapaneseLocaleElseFifteen) {
+    const std::pair<std::string_view, int> cases[] = {
+        {"ja_JP.UTF-8", 13},  {"ja", 13}, {"ja.eucJP", 13},    {"ja@euro", 13},
+        {"jam_JM.UTF-8", 15}, {"C", 15},  {"en_US.UTF-8", 15}, {"", 15},
+    };
+    for (const auto& [locale, pixels] : cases) {
+        EXPECT_EQ(dumpCellHeight(locale), pixels) << locale;
+    }
+}
+
 }  // namespace
 }  // namespace tarnel

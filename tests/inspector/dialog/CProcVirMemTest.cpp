@@ -569,34 +569,20 @@ TEST_F(BigProcessTest, MapSaveDuringTheWalkWritesTheWholeMap) {
     EXPECT_FALSE(dialog_->Walking());
 }
 
-struct FontCase {
-    const char* registryFace;  // null: no value
-    const char* face;
-};
-
-TEST_F(InspectorTest, DumpFontIsTheCodePagesFixedWidthFontElseMonospace) {
-    const FontCase cases[] = {
-        {"DejaVu Sans Mono", "DejaVu Sans Mono"},
-        {nullptr, "Monospace"},
-        {"No Such Face Anywhere", "Monospace"},
-    };
-    for (const FontCase& c : cases) {
-        platform_.registryTexts.clear();
-        if (c.registryFace != nullptr) {
-            platform_.registryTexts["MIME\\Database\\Codepage\\1252\\FixedWidthFont"] =
-                c.registryFace;
-        }
-        open();
-        const wxFont font = control<wxTextCtrl>(res::IDC_DUMP).GetFont();
-        EXPECT_EQ(font.GetFaceName().utf8_string(), c.face);
-        EXPECT_EQ(control<wxStaticText>(res::IDC_DUMP_HEADER).GetFont(), font);
-    }
+// Every character of a dump takes the same width, so the header's columns stand over its bytes.
+TEST_F(InspectorTest, DumpFontIsTheToolkitsFixedWidthFamily) {
+    open();
+    const wxFont font = control<wxTextCtrl>(res::IDC_DUMP).GetFont();
+    EXPECT_EQ(font.GetFamily(), wxFONTFAMILY_TELETYPE);
+    EXPECT_EQ(control<wxTextCtrl>(res::IDC_DUMP).GetTextExtent("iiiiiiii").x,
+              control<wxTextCtrl>(res::IDC_DUMP).GetTextExtent("WWWWWWWW").x);
+    EXPECT_EQ(control<wxStaticText>(res::IDC_DUMP_HEADER).GetFont(), font);
 }
 
 TEST_F(InspectorTest, DumpCellsAreFifteenPixelsHighOrThirteenInAJapaneseLocale) {
     open();
     const int usual = control<wxTextCtrl>(res::IDC_DUMP).GetCharHeight();
-    platform_.locale = 0x411;
+    platform_.locale = "ja_JP.UTF-8";
     open();
     const int japanese = control<wxTextCtrl>(res::IDC_DUMP).GetCharHeight();
     EXPECT_LE(usual, 15);

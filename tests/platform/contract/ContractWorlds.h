@@ -126,7 +126,6 @@ class ScriptedWorld {
         p.heaps = {{kHeap,
                     {entry(kHeap + 0x10, 0x20, LF32_FIXED), entry(kHeap + 0x30, 0x40, LF32_FREE),
                      entry(kHeap + 0x70, 0x100, LF32_FIXED)}}};
-        platform.registryTexts["MIME\\Database\\Codepage\\65001\\FixedWidthFont"] = "Monospace";
         // A machine of one disk that works on while it is watched: each reading a 10 ms tick
         // later, a quarter of it busy.
         MachineSample& m = platform.machine;

@@ -464,45 +464,5 @@ TYPED_TEST(PlatformContract, MachineSamplesHoldEveryPartAndOnlyMoveForward) {
     EXPECT_EQ(second.nominalMhz, first.nominalMhz);
 }
 
-TYPED_TEST(PlatformContract, RegistryValueIsMeasuredThenCopied) {
-    Platform& platform = this->platform();
-    HKEY key = 0;
-    ASSERT_EQ(platform.RegOpenKeyA(HKEY_CLASSES_ROOT, "MIME\\Database\\Codepage\\65001", &key),
-              ERROR_SUCCESS);
-    std::uint32_t type = 0;
-    std::uint32_t cb = 0;
-    ASSERT_EQ(platform.RegQueryValueExA(key, "FixedWidthFont", &type, nullptr, &cb), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_SZ);
-    EXPECT_EQ(cb, sizeof "Monospace");
-    std::uint8_t data[32];
-    std::memset(data, 'x', sizeof data);
-    cb = 4;
-    EXPECT_EQ(platform.RegQueryValueExA(key, "FixedWidthFont", &type, data, &cb), ERROR_MORE_DATA);
-    EXPECT_EQ(cb, sizeof "Monospace");
-    EXPECT_EQ(data[0], 'x');
-    cb = sizeof data;
-    ASSERT_EQ(platform.RegQueryValueExA(key, "FixedWidthFont", nullptr, data, &cb), ERROR_SUCCESS);
-    EXPECT_STREQ(reinterpret_cast<const char*>(data), "Monospace");
-    EXPECT_NE(platform.RegQueryValueExA(key, "FixedWidthFont", &type, data, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(platform.RegQueryValueExA(key, "NoSuchValue", &type, data, &cb),
-              ERROR_FILE_NOT_FOUND);
-    EXPECT_NE(platform.RegQueryValueExA(key, nullptr, &type, data, &cb), ERROR_SUCCESS);
-    EXPECT_EQ(platform.RegCloseKey(key), ERROR_SUCCESS);
-
-    // Names ignore case.
-    ASSERT_EQ(platform.RegOpenKeyA(HKEY_CLASSES_ROOT, "mime\\database\\codepage\\65001", &key),
-              ERROR_SUCCESS);
-    cb = sizeof data;
-    EXPECT_EQ(platform.RegQueryValueExA(key, "fixedwidthfont", &type, data, &cb), ERROR_SUCCESS);
-    EXPECT_EQ(platform.RegCloseKey(key), ERROR_SUCCESS);
-
-    HKEY other = 0;
-    EXPECT_EQ(platform.RegOpenKeyA(HKEY_CLASSES_ROOT, "No\\Such\\Key", &other),
-              ERROR_FILE_NOT_FOUND);
-    EXPECT_NE(platform.RegOpenKeyA(HKEY_CLASSES_ROOT, "MIME\\Database\\Codepage\\65001", nullptr),
-              ERROR_SUCCESS);
-}
-
 }  // namespace
 }  // namespace tarnel::test
