@@ -35,7 +35,10 @@ RecordOutcome Recorder::run() {
     // carries figures the machine never had; at equal times the refresh goes first.
     std::int64_t refreshDueMs =
         startMs + std::min<std::int64_t>(kMachineRefreshMs, options_.cycleMs);
-    watch_.start();
+    // A refused Start arms no timer; the first tick then finds no watch running.
+    if (const WatchStart started = watch_.start(); !started.refused) {
+        startTimer(started.timerMs);
+    }
     // The baseline at once: sample n comes n cycles after the start.
     if (const auto end = tick()) {
         return {*end, samples_, outputFailure_};
@@ -72,7 +75,15 @@ RecordOutcome Recorder::run() {
 }
 
 std::optional<RecordEnd> Recorder::tick() {
-    watch_.tick();
+    const WatchTick ticked = watch_.tick();
+    if (ticked.timerMs) {
+        startTimer(*ticked.timerMs);
+    }
+    if (ticked.event == TickEvent::Ended) {
+        tickDueMs_.reset();
+    } else if (ticked.event == TickEvent::Record) {
+        emit(history_.records()[static_cast<std::size_t>(ticked.newest)]);
+    }
     if (outputEnd_) {
         return outputEnd_;
     }
@@ -94,16 +105,8 @@ void Recorder::startTimer(std::uint32_t periodMs) {
     tickDueMs_ = clock_.nowMs() + periodMs;
 }
 
-void Recorder::stopTimer() {
-    tickDueMs_.reset();
-}
-
 std::string Recorder::filePathText() {
     return options_.file.value_or("");
-}
-
-void Recorder::graphAddPoint(std::int32_t newest, bool) {
-    emit(history_.records()[static_cast<std::size_t>(newest)]);
 }
 
 void Recorder::emit(const SampleRecord& record) {

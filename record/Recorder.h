@@ -11,7 +11,7 @@
 #include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
-#include "engine/watch/WatchView.h"
+#include "engine/watch/WatchOwner.h"
 #include "platform/Platform.h"
 #include "record/CommandLine.h"
 #include "record/LineSink.h"
@@ -32,7 +32,7 @@ struct RecordOutcome {
     std::string message;  // for OutputFailed: what failed and why
 };
 
-class Recorder final : private WatchView {
+class Recorder final : private WatchOwner {
   public:
     // log and live may be null (no --out, --quiet). The log's first lines are the caller's.
     Recorder(Platform& platform, RecordClock& clock, const RecordOptions& options, LineSink* log,
@@ -42,21 +42,14 @@ class Recorder final : private WatchView {
 
   private:
     void refreshMachine();
+    // The watch's timer, periodic from now.
+    void startTimer(std::uint32_t periodMs);
     // The watch's tick; how the record ends, when it does.
     std::optional<RecordEnd> tick();
     void emit(const SampleRecord& record);
     void written(Written result, const LineSink& sink);
 
-    // What the watch asks of its owner; the window's controls and graph have no counterpart.
-    void showText(WatchField, std::string_view) override {}
-    void enableField(WatchField, bool) override {}
-    void startTimer(std::uint32_t periodMs) override;
-    void stopTimer() override;
-    void messageBox(std::string_view) override {}  // the command line leaves no case for one
-    void graphClear() override {}
-    void graphSetRange(double) override {}
-    void graphRedraw(std::int32_t, bool) override {}
-    void graphAddPoint(std::int32_t newest, bool wrapped) override;
+    // What the watch asks of its owner.
     std::string filePathText() override;
     std::optional<ProcessIdentity> selectedRowProcess() override {
         return options_.pid

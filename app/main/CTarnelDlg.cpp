@@ -103,7 +103,7 @@ CTarnelDlg::~CTarnelDlg() {
 }
 
 void CTarnelDlg::SetUpControls() {
-    SetControlText(res::IDC_START, "Start");
+    ShowWatchRunning(false);
     processList_ =
         std::make_unique<ProcessListView>(*ControlAs<wxDataViewCtrl>(res::IDC_PROCESS_LIST),
                                           platform_, Control(res::IDC_TARGET_FRAME));
@@ -192,14 +192,6 @@ CMonLamp* CTarnelDlg::Lamp(int id) const {
         }
     }
     return nullptr;
-}
-
-void CTarnelDlg::OnStartStop(wxCommandEvent&) {
-    if (watch_.state().running) {
-        watch_.stop();
-    } else {
-        watch_.start();
-    }
 }
 
 void CTarnelDlg::OnListUpdate(wxCommandEvent&) {
@@ -310,10 +302,6 @@ void CTarnelDlg::OnTimer(wxTimerEvent& event) {
     } else if (event.GetId() == kWatchTimer) {
         OnWatchTick();
     }
-}
-
-void CTarnelDlg::OnWatchTick() {
-    watch_.tick();
 }
 
 void CTarnelDlg::StoreWindowRect() {

@@ -15,7 +15,8 @@
 #include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
-#include "engine/watch/WatchView.h"
+#include "engine/watch/WatchField.h"
+#include "engine/watch/WatchOwner.h"
 #include "ui/TemplateDialog.h"
 
 class wxCloseEvent;
@@ -35,7 +36,7 @@ class ProcessListView;
 class TargetSelection;
 class TrayIcons;
 
-class CTarnelDlg : public ui::TemplateDialog, private WatchView {
+class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
   public:
     // settings: the application's, read at start-up; the window's place is stored back into it
     // when the dialog is destroyed, and the tray check box changes its TRAYICON.
@@ -69,6 +70,12 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     // A control's window text; an unchanged text is left alone.
     void SetControlText(int controlId, std::string_view text);
     void setEditText(int controlId, wxTextCtrl& edit, std::string_view text);
+    // What Start, Stop and the tick say happened, shown in the watch's controls and graph.
+    void StartWatch();
+    void StopWatch();
+    void ShowWatchRunning(bool running);
+    void ShowWatchRecord(const WatchTick& ticked);
+    void ShowWatchText(WatchField field, std::string_view text);
     void SetUpGauges();
     void SetUpGraph();
     void SetUpTray();
@@ -97,16 +104,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchView {
     void ShowFromTray();
     void StoreWindowRect();
 
-    // WatchView
-    void showText(WatchField field, std::string_view text) override;
-    void enableField(WatchField field, bool enabled) override;
-    void startTimer(std::uint32_t periodMs) override;
-    void stopTimer() override;
-    void messageBox(std::string_view text) override;
-    void graphClear() override;
-    void graphSetRange(double top) override;
-    void graphRedraw(std::int32_t newest, bool wrapped) override;
-    void graphAddPoint(std::int32_t newest, bool wrapped) override;
+    // WatchOwner
     std::string filePathText() override;
     std::optional<ProcessIdentity> selectedRowProcess() override;
     std::int32_t cyclePosition() override;

@@ -1,4 +1,5 @@
-// The main dialog as the watch sees it: its controls by field, its timer, message boxes, graph.
+// The main dialog as the watch's owner: what it reads at Start, and how it shows what Start, Stop
+// and the timer's tick did in its controls, its timer, message boxes and graph.
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -8,13 +9,106 @@
 #include "app/processlist/TargetSelection.h"
 #include "controls/CMonGraph.h"
 #include "engine/watch/CycleSetting.h"
+#include "engine/watch/WatchTexts.h"
+#include "platform/ShownText.h"
 #include "res/Resource.h"
 #include "ui/EditText.h"
 #include "ui/ProgramMessage.h"
 
 namespace tarnel {
+namespace {
 
-void CTarnelDlg::showText(WatchField field, std::string_view text) {
+const char* refusalText(StartRefusal refusal) {
+    switch (refusal) {
+        case StartRefusal::PathTooLong:
+            return "File Path Too Long.";
+        case StartRefusal::ProcessNotSelected:
+            return "Process Not Selected.";
+        case StartRefusal::FileNotFound:
+            return "File Not Found.";
+    }
+    return "";
+}
+
+}  // namespace
+
+void CTarnelDlg::OnStartStop(wxCommandEvent&) {
+    if (watch_.state().running) {
+        StopWatch();
+    } else {
+        StartWatch();
+    }
+}
+
+void CTarnelDlg::StartWatch() {
+    const WatchStart started = watch_.start();
+    if (started.refused) {
+        ui::ProgramMessageBox(wxString::FromUTF8(refusalText(*started.refused)), wxOK, this);
+        return;
+    }
+    watchTimer_.Start(static_cast<int>(started.timerMs));
+    for (std::size_t f = 0; f < kWatchFieldCount; ++f) {
+        ShowWatchText(static_cast<WatchField>(f), "");
+    }
+    ShowWatchRunning(true);
+    if (started.scale) {
+        graph_->SetMax(started.scale->top);
+        SetControlText(res::IDC_GRAPH_SCALE, started.scale->text.view());
+    }
+    graph_->Clear();
+    graph_->Redraw(0, false);
+}
+
+void CTarnelDlg::StopWatch() {
+    watch_.stop();
+    ShowWatchRunning(false);
+    watchTimer_.Stop();
+}
+
+void CTarnelDlg::OnWatchTick() {
+    const WatchTick ticked = watch_.tick();
+    if (ticked.timerMs) {
+        watchTimer_.Start(static_cast<int>(*ticked.timerMs));
+    }
+    if (ticked.event == TickEvent::None || ticked.event == TickEvent::Searching) {
+        return;
+    }
+    ShowWatchText(WatchField::Pid, pidText(ticked.processId).view());
+    if (ticked.event == TickEvent::Ended) {
+        ShowWatchRunning(false);
+        watchTimer_.Stop();
+    } else if (ticked.event == TickEvent::Record) {
+        ShowWatchRecord(ticked);
+    }
+}
+
+// The Start/Stop caption, and the controls that change only between watches.
+void CTarnelDlg::ShowWatchRunning(bool running) {
+    SetControlText(res::IDC_START, running ? "Stop" : "Start");
+    Control(res::IDC_SAVE)->Enable(!running);
+    // The spin control holds both the cycle's edit and its up-down arrows.
+    Control(res::IDC_CYCLE)->Enable(!running);
+}
+
+void CTarnelDlg::ShowWatchRecord(const WatchTick& ticked) {
+    ShowWatchText(WatchField::ModulePath, shownText(watch_.target().module.path.data()));
+    ShowWatchText(WatchField::Elapsed, elapsedText(ticked.elapsedSeconds).view());
+    const SampleRecord& record = history_.records()[static_cast<std::size_t>(ticked.newest)];
+    for (const FieldText& t : processValueTexts(record)) {
+        ShowWatchText(t.field, t.text.view());
+    }
+    const AppendResult& appended = ticked.appended;
+    if (appended.ceilingRaised) {
+        graph_->SetMax(appended.ceiling);
+        graph_->Redraw(appended.redrawNewest, appended.redrawWrapped);
+    }
+    if (!appended.scaleText.empty()) {
+        SetControlText(res::IDC_GRAPH_SCALE, appended.scaleText.view());
+    }
+    graph_->AddPoint(ticked.newest, ticked.wrapped);
+}
+
+void CTarnelDlg::ShowWatchText(WatchField field, std::string_view text) {
     SetControlText(watchFieldControl(field), text);
 }
 
@@ -52,40 +146,6 @@ void CTarnelDlg::OnEditChange(wxCommandEvent& event) {
     // Typed in, or set from elsewhere: what setEditText last put there is no longer shown.
     shownTexts_.erase(event.GetId());
     event.Skip();
-}
-
-void CTarnelDlg::enableField(WatchField field, bool enabled) {
-    if (wxWindow* control = Control(watchFieldControl(field))) {
-        control->Enable(enabled);
-    }
-}
-
-void CTarnelDlg::startTimer(std::uint32_t periodMs) {
-    watchTimer_.Start(static_cast<int>(periodMs));
-}
-
-void CTarnelDlg::stopTimer() {
-    watchTimer_.Stop();
-}
-
-void CTarnelDlg::messageBox(std::string_view text) {
-    ui::ProgramMessageBox(wxString::FromUTF8(text.data(), text.size()), wxOK, this);
-}
-
-void CTarnelDlg::graphClear() {
-    graph_->Clear();
-}
-
-void CTarnelDlg::graphSetRange(double top) {
-    graph_->SetMax(top);
-}
-
-void CTarnelDlg::graphRedraw(std::int32_t newest, bool wrapped) {
-    graph_->Redraw(newest, wrapped);
-}
-
-void CTarnelDlg::graphAddPoint(std::int32_t newest, bool wrapped) {
-    graph_->AddPoint(newest, wrapped);
 }
 
 std::string CTarnelDlg::filePathText() {

@@ -1,4 +1,4 @@
-// The main dialog's control for each field the watch writes or enables.
+// The main dialog's control for each field it shows of a watch's target.
 #pragma once
 
 #include <array>
@@ -39,11 +39,6 @@ inline constexpr std::array<WatchFieldControl, kWatchFieldCount> kWatchFieldCont
     {WatchField::IoDeltaRead, res::IDC_IO_DELTA_READ},
     {WatchField::IoDeltaWrite, res::IDC_IO_DELTA_WRITE},
     {WatchField::IoDeltaOther, res::IDC_IO_DELTA_OTHER},
-    {WatchField::ScaleText, res::IDC_GRAPH_SCALE},
-    {WatchField::StartStop, res::IDC_START},
-    {WatchField::Save, res::IDC_SAVE},
-    // The spin control holds both the cycle's edit and its up-down arrows.
-    {WatchField::Cycle, res::IDC_CYCLE},
 }};
 
 constexpr bool fieldsInOrder() {

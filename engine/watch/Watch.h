@@ -3,14 +3,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/ProcessReading.h"
 #include "engine/watch/ProcessSample.h"
 #include "engine/watch/SampleHistory.h"
+#include "engine/watch/ShortText.h"
 #include "engine/watch/UsageArithmetic.h"
-#include "engine/watch/WatchView.h"
+#include "engine/watch/WatchOwner.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
@@ -37,36 +39,78 @@ struct WatchState {
     std::uint64_t startMs = 0;  // monotonicMs when the baseline was taken
 };
 
+// Why Start was refused.
+enum class StartRefusal {
+    PathTooLong,         // File mode: the path does not fit filePath
+    ProcessNotSelected,  // Process mode: no row of the process list is selected
+    FileNotFound,        // File mode: the path is empty
+};
+
+// The graph's scale as a watch starts: the reset ceiling of its quantity and its label.
+struct GraphScale {
+    double top = 0;  // the scale runs from 0 to top
+    ShortText text;
+};
+
+// What Start did. Accepted, it leaves nothing of the last target: the owner blanks what it showed
+// of it and clears its graph.
+struct WatchStart {
+    std::optional<StartRefusal> refused;
+    std::uint32_t timerMs = 0;  // the period of the watch's timer
+    // None for a quantity the graph's box does not hold: the scale stays as it was.
+    std::optional<GraphScale> scale;
+};
+
+// What one tick of the timer did.
+enum class TickEvent {
+    None,            // no watch runs: a stray timer message
+    Searching,       // the File-mode search found no process of the file yet
+    Baseline,        // the target's first reading, which its records are measured against
+    Record,          // a record was made
+    SearchingAgain,  // the target is gone; the File-mode watch searches for its file again
+    Ended,           // the target is gone, and with it the Process-mode watch
+};
+
+struct WatchTick {
+    TickEvent event = TickEvent::None;
+    // A search re-armed the timer at the cycle; it does so before it reads the target it found.
+    std::optional<std::uint32_t> timerMs;
+    std::int32_t processId = -1;  // the target read, for every event after Searching
+    // A record: the seconds since the baseline, its slot in the history and whether the history
+    // had wrapped, and what adding it did to the graph's scale.
+    std::int32_t elapsedSeconds = 0;
+    std::int32_t newest = 0;
+    bool wrapped = false;
+    AppendResult appended;
+};
+
 class Watch {
   public:
     // The history belongs to the owner, who also saves and re-graphs it.
-    Watch(Platform& platform, WatchView& view, SampleHistory& history);
+    Watch(Platform& platform, WatchOwner& owner, SampleHistory& history);
 
     // The radio buttons' handlers; a running watch reads the mode when its target ends.
     void setMode(WatchMode mode) { target_.mode = mode; }
-    // Start/Stop while not running. Refused, with a message, without a selected row in Process
-    // mode, or in File mode with an empty path or one longer than filePath holds (a Process-mode
-    // watch keeps an empty path then). Clears what the last watch showed of its target.
-    void start();
-    // Start/Stop while running. The history stays, to be saved and graphed.
+    // Start/Stop while not running. Refused without a selected row in Process mode, or in File
+    // mode with an empty path or one longer than filePath holds (a Process-mode watch keeps an
+    // empty path then). Resets the history.
+    WatchStart start();
+    // Start/Stop while running: the owner stops the timer. The history stays, to be saved and
+    // graphed.
     void stop();
     // The timer. A Process-mode watch ends with its target; a File-mode one searches again.
-    void tick();
+    WatchTick tick();
 
     const WatchTarget& target() const { return target_; }
     const WatchState& state() const { return state_; }
 
   private:
-    // Caption of Start/Stop and the controls that change only between watches.
-    void showRunning(bool running);
-    void clearTargetFields();
     // The target is gone: a Process-mode watch ends, a File-mode one searches again.
-    void targetGone();
-    void resetGraph();
-    void showAndAppend(const SampleRecord& record);
+    TickEvent targetGone();
+    std::optional<GraphScale> resetScale();
 
     Platform& platform_;
-    WatchView& view_;
+    WatchOwner& owner_;
     SampleHistory& history_;
     WatchTarget target_;
     WatchState state_;

@@ -1,5 +1,4 @@
-// The fields of its owner that the watch writes or enables. The owner decides how each is shown;
-// a window maps them to its controls, an owner without one may keep or ignore them.
+// The fields a watch's owner shows of its target. A window maps them to its controls.
 #pragma once
 
 #include <cstddef>
@@ -33,18 +32,9 @@ enum class WatchField : std::uint8_t {
     IoDeltaRead,
     IoDeltaWrite,
     IoDeltaOther,
-    // The graph's scale per division.
-    ScaleText,
-    // Controls: the Start/Stop button (its caption), Save and the cycle setting (enabled only
-    // while no watch runs).
-    StartStop,
-    Save,
-    Cycle,
 };
 
-// From Pid to this: everything the watch shows of its target.
-inline constexpr WatchField kLastTargetField = WatchField::IoDeltaOther;
-
-inline constexpr std::size_t kWatchFieldCount = static_cast<std::size_t>(WatchField::Cycle) + 1;
+inline constexpr std::size_t kWatchFieldCount =
+    static_cast<std::size_t>(WatchField::IoDeltaOther) + 1;
 
 }  // namespace tarnel

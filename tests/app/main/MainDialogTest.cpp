@@ -144,15 +144,18 @@ TEST_F(MainDialogTest, RefusedStartsSayWhyAndLeaveTheWatchIdle) {
     addWorker(platform, kWorkerPid);
     const struct {
         int mode;
+        std::string path;
         const char* message;
     } cases[] = {
-        {IDC_MODE_PROCESS, "Process Not Selected."},
-        {IDC_MODE_FILE, "File Not Found."},
+        {IDC_MODE_PROCESS, "", "Process Not Selected."},
+        {IDC_MODE_FILE, "", "File Not Found."},
+        {IDC_MODE_FILE, "/" + std::string(kPathCapacity, 'a'), "File Path Too Long."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         CTarnelDlg& d = open();
         chooseRadio(c.mode);
+        typePath(c.path);
         wxTEST_DIALOG(click(IDC_START), ExpectMessageBox(c.message, wxID_OK, "Tarnel"));
         EXPECT_EQ(text(IDC_START), "Start");
         EXPECT_TRUE(enabled(IDC_SAVE));
