@@ -306,8 +306,8 @@ TEST_F(RecordProgram, ABusyChildForTwoSecondsAtATenthGivesAboutTwentyMovingRows)
     EXPECT_GE(log.rows.size(), 12U);
     EXPECT_LE(log.rows.size(), 20U);
     ASSERT_GE(log.rows.size(), 2U);
-    EXPECT_GT(number(log.rows.back()[5]), number(log.rows.front()[5]));    // CPU[S]
-    EXPECT_GT(number(log.rows.back()[20]), number(log.rows.front()[20]));  // IO Delta Write
+    EXPECT_GT(std::stod(log.rows.back()[5]), std::stod(log.rows.front()[5]));  // CPU[S]
+    EXPECT_GT(number(log.rows.back()[20]), number(log.rows.front()[20]));      // IO Delta Write
     // A live line per row under its titles.
     const std::string out = run.out();
     EXPECT_TRUE(out.starts_with("    No.")) << out;
