@@ -35,7 +35,11 @@ void report(const std::string& text) {
 }
 
 std::string quoted(const std::string& path) {
-    return "\"" + shownText(path) + "\"";
+    // Built by appending: GCC 12 at -O3 warns falsely of overlapping copies in "\"" + text.
+    std::string text = "\"";
+    text += shownText(path);
+    text += '"';
+    return text;
 }
 
 Written written(StreamStatus status) {

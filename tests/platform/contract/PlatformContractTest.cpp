@@ -436,7 +436,9 @@ TYPED_TEST(PlatformContract, MachineSamplesHoldEveryPartAndOnlyMoveForward) {
     // The second reading reuses a sample that held other values.
     MachineSample second = first;
     second.cpu.reset();
-    second.disks->push_back(DiskCounters{true, 1, 2, 3});
+    std::vector<DiskCounters> moreDisks = first.disks.value_or(std::vector<DiskCounters>{});
+    moreDisks.push_back(DiskCounters{true, 1, 2, 3});
+    second.disks = std::move(moreDisks);
     platform.sampleMachine(second);
 
     for (const MachineSample* s : {&first, &second}) {
