@@ -15,22 +15,22 @@ constexpr int kFontHeight = 14;
 }  // namespace
 
 CMonGauge::CMonGauge()
-    : m_penLit(solidPen(wxColour(0, 255, 0))),
-      m_penSecond(solidPen(wxColour(255, 0, 0))),
-      m_penUnlit(solidPen(wxColour(0, 96, 0))) {}
+    : litPen_(solidPen(wxColour(0, 255, 0))),
+      secondPen_(solidPen(wxColour(255, 0, 0))),
+      unlitPen_(solidPen(wxColour(0, 96, 0))) {}
 
 bool CMonGauge::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
     if (!CreateAt(parent, id, rect, wxBORDER_NONE)) {
         return false;
     }
-    GetClientSize(&m_nWidth, &m_nHeight);
+    GetClientSize(&width_, &height_);
     return true;
 }
 
 void CMonGauge::SetUnit(std::string_view unit) {
-    const std::size_t length = std::min(unit.size(), sizeof m_szUnit - 1);
-    std::memcpy(m_szUnit, unit.data(), length);
-    m_szUnit[length] = '\0';
+    const std::size_t length = std::min(unit.size(), sizeof unit_ - 1);
+    std::memcpy(unit_, unit.data(), length);
+    unit_[length] = '\0';
 }
 
 void CMonGauge::ShowValue(double value) {
@@ -42,72 +42,71 @@ void CMonGauge::ShowValues(double value, double second) {
 }
 
 void CMonGauge::DrawAndPresent(double value, const double* second) {
-    if (!m_bInitialized) {
+    if (!initialized_) {
         return;
     }
-    const Shown shown{value, second != nullptr, second != nullptr ? *second : 0, m_dMax};
-    if (m_bShown && m_shown == shown) {
+    const Shown shown{value, second != nullptr, second != nullptr ? *second : 0, fullScale_};
+    if (hasShown_ && shown_ == shown) {
         return;
     }
-    m_shown = shown;
-    m_bShown = true;
+    shown_ = shown;
+    hasShown_ = true;
     Draw(value, second);
     ShowNow();
 }
 
 wxImage CMonGauge::GetImage() {
-    return m_bInitialized ? snapshot(m_dcMem, m_bmpMem) : wxImage();
+    return initialized_ ? snapshot(imageDc_, image_) : wxImage();
 }
 
 void CMonGauge::PaintTo(wxDC& dc) {
-    if (!m_bInitialized) {
+    if (!initialized_) {
         BuildImage();
     }
-    dc.Blit(0, 0, m_nWidth, m_nHeight, &m_dcMem, 0, 0);
+    dc.Blit(0, 0, width_, height_, &imageDc_, 0, 0);
 }
 
 void CMonGauge::BuildImage() {
     // Only what is shown: a picture larger than the control would be memory never seen.
-    m_bmpMem.Create(std::max(m_nWidth, 1), std::max(m_nHeight, 1));
-    m_dcMem.SelectObject(m_bmpMem);
-    m_brushBack = wxBrush(m_crBack);
-    m_font = GetFont();
-    m_font.SetFamily(wxFONTFAMILY_TELETYPE);
-    m_font.SetFaceName("Monospace");
-    m_font.SetPixelSize(wxSize(0, kFontHeight));
-    m_layout = gaugeLayout(m_nWidth, m_nHeight);
-    m_bInitialized = true;
-    Draw(static_cast<double>(m_nInitialValue), nullptr);
+    image_.Create(std::max(width_, 1), std::max(height_, 1));
+    imageDc_.SelectObject(image_);
+    backBrush_ = wxBrush(backColour_);
+    font_ = GetFont();
+    font_.SetFamily(wxFONTFAMILY_TELETYPE);
+    font_.SetFaceName("Monospace");
+    font_.SetPixelSize(wxSize(0, kFontHeight));
+    layout_ = gaugeLayout(width_, height_);
+    initialized_ = true;
+    Draw(static_cast<double>(firstValue_), nullptr);
 }
 
 void CMonGauge::Draw(double value, const double* second) {
-    fillRect(m_dcMem, wxRect(0, 0, m_nWidth, m_nHeight), m_brushBack);
-    const int n = m_layout.segments;
+    fillRect(imageDc_, wxRect(0, 0, width_, height_), backBrush_);
+    const int n = layout_.segments;
     for (int i = 0; i < n; ++i) {
-        const int row = segmentRow(m_layout, i);
-        const SegmentState state = segmentState(i, n, m_dMax, value);
-        DrawSegmentRow(state == SegmentState::Lit ? m_penLit : m_penUnlit, row);
-        DrawSegmentRow(state == SegmentState::Unlit ? m_penUnlit : m_penLit, row + 1);
-        if (second != nullptr && segmentState(i, n, m_dMax, *second) == SegmentState::Lit) {
-            DrawSegmentRow(m_penSecond, row);
-            DrawSegmentRow(m_penSecond, row + 1);
+        const int row = segmentRow(layout_, i);
+        const SegmentState state = segmentState(i, n, fullScale_, value);
+        DrawSegmentRow(state == SegmentState::Lit ? litPen_ : unlitPen_, row);
+        DrawSegmentRow(state == SegmentState::Unlit ? unlitPen_ : litPen_, row + 1);
+        if (second != nullptr && segmentState(i, n, fullScale_, *second) == SegmentState::Lit) {
+            DrawSegmentRow(secondPen_, row);
+            DrawSegmentRow(secondPen_, row + 1);
         }
     }
-    fillRect(m_dcMem, wxRect(gapLeft(m_layout), m_layout.barTop, 2, m_layout.barHeight),
-             m_brushBack);
+    fillRect(imageDc_, wxRect(gapLeft(layout_), layout_.barTop, 2, layout_.barHeight), backBrush_);
 
-    const wxString text = wxString::FromUTF8(gaugeValueText(value, m_nDecimals, m_szUnit));
-    m_dcMem.SetFont(m_font);
-    m_dcMem.SetTextForeground(m_crText);
-    m_dcMem.SetTextBackground(m_crBack);
-    m_dcMem.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    const wxSize extent = m_dcMem.GetTextExtent(text);
-    m_dcMem.DrawText(text, m_layout.textX - extent.x / 2, m_layout.textY);
+    const wxString text = wxString::FromUTF8(gaugeValueText(value, decimals_, unit_));
+    imageDc_.SetFont(font_);
+    imageDc_.SetTextForeground(textColour_);
+    imageDc_.SetTextBackground(backColour_);
+    imageDc_.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    const wxSize extent = imageDc_.GetTextExtent(text);
+    imageDc_.DrawText(text, layout_.textX - extent.x / 2, layout_.textY);
 }
 
 void CMonGauge::DrawSegmentRow(const wxPen& pen, int row) {
-    m_dcMem.SetPen(pen);
-    m_dcMem.DrawLine(m_layout.barLeft, row, m_layout.barRight - 1, row);
+    imageDc_.SetPen(pen);
+    imageDc_.DrawLine(layout_.barLeft, row, layout_.barRight - 1, row);
 }
 
 }  // namespace tarnel

@@ -22,28 +22,32 @@ class CMonGauge : public OwnerDrawnStatic {
   public:
     CMonGauge();
 
-    // At rect of parent (the static's rectangle and number); sets m_nWidth and m_nHeight from the
-    // client size. Set the members below before the window is first painted.
+    // At rect of parent (the static's rectangle and number); the drawing takes the client size.
+    // Set the scale, first value, decimals and colour before the window is first painted.
     bool Create(wxWindow* parent, wxWindowID id, const wxRect& rect);
 
     // Copied, cut to 63 bytes.
     void SetUnit(std::string_view unit);
+    // The value at full scale; the scale starts at 0. Takes effect at the next value shown.
+    void SetFullScale(double max) { fullScale_ = max; }
+    double FullScale() const { return fullScale_; }
+    // The value the first paint shows, before any is given.
+    void SetFirstValue(std::int64_t value) { firstValue_ = value; }
+    std::int64_t FirstValue() const { return firstValue_; }
+    // Decimals of the value under the bar.
+    void SetDecimals(int decimals) { decimals_ = decimals; }
+    int Decimals() const { return decimals_; }
+    void SetValueColour(const wxColour& colour) { textColour_ = colour; }
+    // The client size taken by Create: the size of the memory image.
+    wxSize DrawingSize() const { return {width_, height_}; }
 
     // Draw into the memory image and show it at once; nothing happens before the first paint.
     void ShowValue(double value);
     void ShowValues(double value, double second);
 
-    bool IsInitialized() const { return m_bInitialized; }
+    bool IsInitialized() const { return initialized_; }
     // The whole memory image, the size of the control; invalid before the first paint.
     wxImage GetImage();
-
-    std::int64_t m_nInitialValue = 0;  // shown by the first paint
-    double m_dMax = 100.0;             // full scale; the scale starts at 0
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    wxColour m_crBack{0, 0, 0};
-    wxColour m_crText{0, 255, 0};
-    int m_nDecimals = 0;
 
   private:
     void PaintTo(wxDC& dc) override;
@@ -52,8 +56,15 @@ class CMonGauge : public OwnerDrawnStatic {
     void Draw(double value, const double* second);
     void DrawSegmentRow(const wxPen& pen, int row);
 
-    char m_szUnit[64] = "%";
-    bool m_bInitialized = false;
+    std::int64_t firstValue_ = 0;
+    double fullScale_ = 100.0;
+    int width_ = 0;
+    int height_ = 0;
+    wxColour backColour_{0, 0, 0};
+    wxColour textColour_{0, 255, 0};
+    int decimals_ = 0;
+    char unit_[64] = "%";
+    bool initialized_ = false;
     // What the image shows now: the same values again need no drawing, and every repaint costs
     // the toolkit a pass over the dialog.
     struct Shown {
@@ -63,16 +74,16 @@ class CMonGauge : public OwnerDrawnStatic {
         double max = 0;
         bool operator==(const Shown&) const = default;
     };
-    Shown m_shown;
-    bool m_bShown = false;
-    GaugeLayout m_layout;
-    wxBitmap m_bmpMem;
-    wxMemoryDC m_dcMem;
-    wxFont m_font;
-    wxBrush m_brushBack;
-    wxPen m_penLit;
-    wxPen m_penSecond;
-    wxPen m_penUnlit;
+    Shown shown_;
+    bool hasShown_ = false;
+    GaugeLayout layout_;
+    wxBitmap image_;
+    wxMemoryDC imageDc_;
+    wxFont font_;
+    wxBrush backBrush_;
+    wxPen litPen_;
+    wxPen secondPen_;
+    wxPen unlitPen_;
 };
 
 }  // namespace tarnel

@@ -9,147 +9,147 @@
 namespace tarnel {
 
 CMonGraph::CMonGraph()
-    : m_penMain(solidPen(wxColour(0, 255, 0))),
-      m_penSub(solidPen(wxColour(255, 0, 0))),
-      m_penGrid(solidPen(wxColour(0, 64, 0))),
-      m_penCursor(solidPen(wxColour(255, 255, 0))) {}
+    : mainPen_(solidPen(wxColour(0, 255, 0))),
+      subPen_(solidPen(wxColour(255, 0, 0))),
+      gridPen_(solidPen(wxColour(0, 64, 0))),
+      cursorPen_(solidPen(wxColour(255, 255, 0))) {}
 
 bool CMonGraph::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
     if (!CreateAt(parent, id, rect, wxBORDER_SUNKEN)) {
         return false;
     }
-    GetClientSize(&m_nWidth, &m_nHeight);
-    m_dScale = graphScale(m_nHeight, m_dMax);
-    m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+    GetClientSize(&width_, &height_);
+    scale_ = graphScale(height_, max_);
+    lastMainY_ = lastSubY_ = height_ - 1;
     return true;
 }
 
 void CMonGraph::SnapWidthToGrid() {
     const wxSize size = GetSize();
     SetSize(snapGraphWidth(size.x, size.x - GetClientSize().x), size.y);
-    GetClientSize(&m_nWidth, &m_nHeight);
+    GetClientSize(&width_, &height_);
 }
 
 void CMonGraph::SetSeries(int ringSize, RingValueType type, const void* main, const void* sub) {
-    m_nRingSize = ringSize;
-    m_nValueType = type;
-    m_pMain = main;
-    m_pSub = sub;
+    ringSize_ = ringSize;
+    valueType_ = type;
+    mainSeries_ = main;
+    subSeries_ = sub;
 }
 
 void CMonGraph::SetMax(double max) {
-    m_dMax = max;
-    m_dScale = graphScale(m_nHeight, m_dMax);
+    max_ = max;
+    scale_ = graphScale(height_, max_);
 }
 
 wxImage CMonGraph::GetImage() {
-    return m_bInitialized ? snapshot(m_dcMem, m_bmpMem) : wxImage();
+    return initialized_ ? snapshot(imageDc_, image_) : wxImage();
 }
 
 void CMonGraph::PaintTo(wxDC& dc) {
-    if (!m_bInitialized) {
+    if (!initialized_) {
         BuildImage();
     }
-    const int source = sourceColumn(m_dCursorX, m_nWidth);
-    if (m_serverCopy.IsOk()) {
-        m_serverCopy.ShowPart(dc, source, m_nWidth, m_nHeight);
+    const int source = sourceColumn(cursorX_, width_);
+    if (serverCopy_.IsOk()) {
+        serverCopy_.ShowPart(dc, source, width_, height_);
     } else {
-        dc.Blit(0, 0, m_nWidth, m_nHeight, &m_dcMem, source, 0);
+        dc.Blit(0, 0, width_, height_, &imageDc_, source, 0);
     }
-    dc.SetPen(m_penCursor);
-    const int x = markerColumn(m_dCursorX, m_nWidth);
-    dc.DrawLine(x, 0, x, m_nHeight - 1);
+    dc.SetPen(cursorPen_);
+    const int x = markerColumn(cursorX_, width_);
+    dc.DrawLine(x, 0, x, height_ - 1);
 }
 
 void CMonGraph::BuildImage() {
-    m_dScale = graphScale(m_nHeight, m_dMax);
-    m_nImageWidth = 2 * m_nWidth;
-    m_nImageHeight = m_nHeight;
-    // Only the columns and rows in use: the line reaches column m_nImageWidth itself.
-    m_bmpMem.Create(std::max(m_nImageWidth + 1, 1), std::max(m_nImageHeight, 1));
-    m_dcMem.SelectObject(m_bmpMem);
-    m_brushBack = wxBrush(m_crBack);
-    m_points.reserve(static_cast<std::size_t>(m_nImageWidth) + 1);
-    m_serverCopy.Create(*this, m_nImageWidth, m_nImageHeight);
-    m_bInitialized = true;
+    scale_ = graphScale(height_, max_);
+    imageWidth_ = 2 * width_;
+    imageHeight_ = height_;
+    // Only the columns and rows in use: the line reaches column imageWidth_ itself.
+    image_.Create(std::max(imageWidth_ + 1, 1), std::max(imageHeight_, 1));
+    imageDc_.SelectObject(image_);
+    backBrush_ = wxBrush(backColour_);
+    points_.reserve(static_cast<std::size_t>(imageWidth_) + 1);
+    serverCopy_.Create(*this, imageWidth_, imageHeight_);
+    initialized_ = true;
     Clear();
 }
 
 void CMonGraph::Clear() {
     EraseImage();
-    CopyToServer(0, m_nImageWidth);
+    CopyToServer(0, imageWidth_);
 }
 
 void CMonGraph::EraseImage() {
-    EraseColumns(0, m_nImageWidth);
-    m_dCursorX = 0;
-    m_dLastMainY = m_dLastSubY = m_nHeight - 1;
+    EraseColumns(0, imageWidth_);
+    cursorX_ = 0;
+    lastMainY_ = lastSubY_ = height_ - 1;
 }
 
 void CMonGraph::EraseColumns(int x0, int x1) {
-    if (!m_bInitialized) {
+    if (!initialized_) {
         return;
     }
-    fillRect(m_dcMem, wxRect(x0, 0, x1 - x0 + 1, m_nImageHeight), m_brushBack);
-    m_dcMem.SetPen(m_penGrid);
+    fillRect(imageDc_, wxRect(x0, 0, x1 - x0 + 1, imageHeight_), backBrush_);
+    imageDc_.SetPen(gridPen_);
     for (int k = 1; k < kGridParts; ++k) {
-        const int y = gridRow(k, m_nHeight);
-        m_dcMem.DrawLine(x0, y, x1, y);
+        const int y = gridRow(k, height_);
+        imageDc_.DrawLine(x0, y, x1, y);
     }
     for (int x = (x0 + kGridPitch - 1) / kGridPitch * kGridPitch; x <= x1; x += kGridPitch) {
-        m_dcMem.DrawLine(x, 0, x, m_nImageHeight - 1);
+        imageDc_.DrawLine(x, 0, x, imageHeight_ - 1);
     }
 }
 
 void CMonGraph::ScrollImage(int shift) {
-    if (m_bInitialized) {
-        m_dcMem.Blit(0, 0, m_nImageWidth + 1 - shift, m_nImageHeight, &m_dcMem, shift, 0);
-        EraseColumns(m_nImageWidth + 1 - shift, m_nImageWidth);
+    if (initialized_) {
+        imageDc_.Blit(0, 0, imageWidth_ + 1 - shift, imageHeight_, &imageDc_, shift, 0);
+        EraseColumns(imageWidth_ + 1 - shift, imageWidth_);
     }
-    m_dCursorX -= shift;
+    cursorX_ -= shift;
 }
 
 void CMonGraph::Redraw(int newest, bool wrapped) {
     EraseImage();
     if (newest == 0 && !wrapped) {
-        m_nFirstIndex = 0;
+        firstIndex_ = 0;
     }
     const RebuildWindow window =
-        rebuildWindow(newest, wrapped, m_nFirstIndex, m_nWidth, m_nImageWidth, m_nRingSize);
-    if (m_pSub != nullptr) {
-        m_dLastSubY = DrawWindow(m_pSub, m_penSub, window);
+        rebuildWindow(newest, wrapped, firstIndex_, width_, imageWidth_, ringSize_);
+    if (subSeries_ != nullptr) {
+        lastSubY_ = DrawWindow(subSeries_, subPen_, window);
     }
-    if (m_pMain != nullptr) {
-        m_dLastMainY = DrawWindow(m_pMain, m_penMain, window);
+    if (mainSeries_ != nullptr) {
+        lastMainY_ = DrawWindow(mainSeries_, mainPen_, window);
     }
-    m_dCursorX = window.size() - 1;
-    CopyToServer(0, m_nImageWidth);
+    cursorX_ = window.size() - 1;
+    CopyToServer(0, imageWidth_);
     Present();
 }
 
 void CMonGraph::AddPoint(int newest, bool wrapped) {
-    if (newest < 0 || newest >= m_nRingSize) {
+    if (newest < 0 || newest >= ringSize_) {
         return;
     }
     // A full image moves instead of being drawn again: one step costs the same at every sample.
-    const bool scrolled = isScrollStep(m_dCursorX, m_nImageWidth);
+    const bool scrolled = isScrollStep(cursorX_, imageWidth_);
     if (scrolled) {
-        ScrollImage(scrollShift(m_nWidth));
+        ScrollImage(scrollShift(width_));
         // The previous point now stands at the cursor; a rebuild starts where column 0 is.
-        const int atColumnZero = newest - 1 - static_cast<int>(m_dCursorX);
-        m_nFirstIndex = atColumnZero < 0 ? atColumnZero + m_nRingSize : atColumnZero;
+        const int atColumnZero = newest - 1 - static_cast<int>(cursorX_);
+        firstIndex_ = atColumnZero < 0 ? atColumnZero + ringSize_ : atColumnZero;
     }
-    const int column = static_cast<int>(m_dCursorX);
+    const int column = static_cast<int>(cursorX_);
     // The first sample of a watch starts at the left edge at its own height.
     const bool first = newest == 0 && !wrapped;
-    if (m_pSub != nullptr) {
-        m_dLastSubY = DrawStep(m_pSub, m_penSub, m_dLastSubY, column, newest, first);
+    if (subSeries_ != nullptr) {
+        lastSubY_ = DrawStep(subSeries_, subPen_, lastSubY_, column, newest, first);
     }
-    if (m_pMain != nullptr) {
-        m_dLastMainY = DrawStep(m_pMain, m_penMain, m_dLastMainY, column, newest, first);
+    if (mainSeries_ != nullptr) {
+        lastMainY_ = DrawStep(mainSeries_, mainPen_, lastMainY_, column, newest, first);
     }
-    CopyToServer(first || scrolled ? 0 : column, scrolled ? m_nImageWidth + 1 : column + 2);
-    m_dCursorX += 1;
+    CopyToServer(first || scrolled ? 0 : column, scrolled ? imageWidth_ + 1 : column + 2);
+    cursorX_ += 1;
     Present();
 }
 
@@ -158,40 +158,40 @@ void CMonGraph::Present() {
         return;
     }
     // Ten times a second at a short cycle: the copy in the server goes straight onto the window.
-    const int marker = markerColumn(m_dCursorX, m_nWidth);
-    if (!m_serverCopy.ShowOn(*this, sourceColumn(m_dCursorX, m_nWidth), m_nWidth, m_nHeight,
-                             wxRect(marker, 0, 1, m_nHeight), m_penCursor.GetColour())) {
+    const int marker = markerColumn(cursorX_, width_);
+    if (!serverCopy_.ShowOn(*this, sourceColumn(cursorX_, width_), width_, height_,
+                            wxRect(marker, 0, 1, height_), cursorPen_.GetColour())) {
         ShowNow();
     }
 }
 
 void CMonGraph::CopyToServer(int x0, int x1) {
-    if (m_bInitialized) {
-        m_serverCopy.CopyColumns(m_dcMem, x0, x1);
+    if (initialized_) {
+        serverCopy_.CopyColumns(imageDc_, x0, x1);
     }
 }
 
 double CMonGraph::DrawWindow(const void* ring, const wxPen& pen, const RebuildWindow& window) {
-    m_points.clear();
-    double row = m_nHeight - 1;
+    points_.clear();
+    double row = height_ - 1;
     for (int k = 0; k < window.size(); ++k) {
-        row = valueRow(ringValue(ring, m_nValueType, window.at(k)), m_nHeight, m_dScale);
-        m_points.emplace_back(k, pixelRow(row));
+        row = valueRow(ringValue(ring, valueType_, window.at(k)), height_, scale_);
+        points_.emplace_back(k, pixelRow(row));
     }
-    if (m_bInitialized && m_points.size() > 1) {
-        m_dcMem.SetPen(pen);
-        m_dcMem.DrawLines(static_cast<int>(m_points.size()), m_points.data());
+    if (initialized_ && points_.size() > 1) {
+        imageDc_.SetPen(pen);
+        imageDc_.DrawLines(static_cast<int>(points_.size()), points_.data());
     }
     return row;
 }
 
 double CMonGraph::DrawStep(const void* ring, const wxPen& pen, double fromRow, int column,
                            int newest, bool first) {
-    const double row = valueRow(ringValue(ring, m_nValueType, newest), m_nHeight, m_dScale);
-    if (m_bInitialized) {
-        m_dcMem.SetPen(pen);
-        m_dcMem.DrawLine(first ? 0 : column, pixelRow(first ? row : fromRow), column + 1,
-                         pixelRow(row));
+    const double row = valueRow(ringValue(ring, valueType_, newest), height_, scale_);
+    if (initialized_) {
+        imageDc_.SetPen(pen);
+        imageDc_.DrawLine(first ? 0 : column, pixelRow(first ? row : fromRow), column + 1,
+                          pixelRow(row));
     }
     return row;
 }

@@ -41,7 +41,7 @@ class CMonGraph : public OwnerDrawnStatic {
     // Shows the visible part of the image with the marker, at once.
     void Present();
 
-    bool IsInitialized() const { return m_bInitialized; }
+    bool IsInitialized() const { return initialized_; }
     // The whole image, twice the control's width and one column, by its height; invalid before
     // the first paint.
     wxImage GetImage();
@@ -50,17 +50,17 @@ class CMonGraph : public OwnerDrawnStatic {
     // not null. Takes effect at the next Redraw.
     void SetSeries(int ringSize, RingValueType type, const void* main, const void* sub);
 
-    double Max() const { return m_dMax; }
-    double Scale() const { return m_dScale; }  // pixels per unit
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-    int RingSize() const { return m_nRingSize; }
-    RingValueType ValueType() const { return m_nValueType; }
-    const void* MainSeries() const { return m_pMain; }
-    const void* SubSeries() const { return m_pSub; }
-    double CursorX() const { return m_dCursorX; }  // image column of the newest point
-    int FirstIndex() const { return m_nFirstIndex; }
-    double LastMainY() const { return m_dLastMainY; }
+    double Max() const { return max_; }
+    double Scale() const { return scale_; }  // pixels per unit
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int RingSize() const { return ringSize_; }
+    RingValueType ValueType() const { return valueType_; }
+    const void* MainSeries() const { return mainSeries_; }
+    const void* SubSeries() const { return subSeries_; }
+    double CursorX() const { return cursorX_; }  // image column of the newest point
+    int FirstIndex() const { return firstIndex_; }
+    double LastMainY() const { return lastMainY_; }
 
   private:
     void PaintTo(wxDC& dc) override;
@@ -78,31 +78,31 @@ class CMonGraph : public OwnerDrawnStatic {
     // The server's copy follows every change of the image.
     void CopyToServer(int x0, int x1);
 
-    bool m_bInitialized = false;
-    wxBitmap m_bmpMem;
-    wxMemoryDC m_dcMem;
-    ServerImage m_serverCopy;  // shown in its place; the image is shown when there is none
-    wxBrush m_brushBack;
-    wxPen m_penMain;
-    wxPen m_penSub;
-    wxPen m_penGrid;
-    wxPen m_penCursor;
-    std::vector<wxPoint> m_points;  // reused by every rebuild
-    double m_dMax = 100.0;          // drawn at the top edge; the scale starts at 0
-    int m_nImageWidth = 2048;       // part of the image in use: twice m_nWidth from the first paint
-    int m_nImageHeight = 1024;      // m_nHeight from the first paint
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    wxColour m_crBack{0, 0, 0};
-    double m_dScale = 0;
-    int m_nRingSize = 0;
-    RingValueType m_nValueType = RingValueType::Unsigned64;
-    double m_dCursorX = 0;
-    double m_dLastMainY = 0;
-    double m_dLastSubY = 0;
-    int m_nFirstIndex = 0;          // ring index at column 0 while the rings have not wrapped
-    const void* m_pMain = nullptr;  // not owned; drawn in green
-    const void* m_pSub = nullptr;   // not owned; drawn in red when set
+    bool initialized_ = false;
+    wxBitmap image_;
+    wxMemoryDC imageDc_;
+    ServerImage serverCopy_;  // shown in its place; the image is shown when there is none
+    wxBrush backBrush_;
+    wxPen mainPen_;
+    wxPen subPen_;
+    wxPen gridPen_;
+    wxPen cursorPen_;
+    std::vector<wxPoint> points_;  // reused by every rebuild
+    double max_ = 100.0;           // drawn at the top edge; the scale starts at 0
+    int imageWidth_ = 2048;        // part of the image in use: twice width_ from the first paint
+    int imageHeight_ = 1024;       // height_ from the first paint
+    int width_ = 0;
+    int height_ = 0;
+    wxColour backColour_{0, 0, 0};
+    double scale_ = 0;
+    int ringSize_ = 0;
+    RingValueType valueType_ = RingValueType::Unsigned64;
+    double cursorX_ = 0;
+    double lastMainY_ = 0;
+    double lastSubY_ = 0;
+    int firstIndex_ = 0;                // ring index at column 0 while the rings have not wrapped
+    const void* mainSeries_ = nullptr;  // not owned; drawn in green
+    const void* subSeries_ = nullptr;   // not owned; drawn in red when set
 };
 
 }  // namespace tarnel

@@ -17,10 +17,10 @@ bool CMonLamp::Create(wxWindow* parent, wxWindowID id, const wxRect& rect) {
 
 void CMonLamp::ShowColour(Rgb colour) {
     // Every repaint costs the toolkit a pass over the dialog; an unchanged lamp needs none.
-    if (m_colour == colour) {
+    if (colour_ == colour) {
         return;
     }
-    m_colour = colour;
+    colour_ = colour;
     ShowNow();
 }
 
@@ -32,8 +32,8 @@ void CMonLamp::PaintTo(wxDC& dc) {
     fillRect(dc, wxRect(GetClientSize()),
              wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     const wxRect inside = LampRect();
-    if (m_colour) {
-        PaintLamp(dc, inside, *m_colour);
+    if (colour_) {
+        PaintLamp(dc, inside, *colour_);
     } else {
         fillRect(dc, inside, wxBrush(GetParent()->GetBackgroundColour()));
     }

@@ -25,12 +25,12 @@ class CMonLamp : public OwnerDrawnStatic {
 
     // The rectangle the colour fills, in client coordinates.
     wxRect LampRect() const;
-    std::optional<Rgb> GetColour() const { return m_colour; }
+    std::optional<Rgb> GetColour() const { return colour_; }
 
   private:
     void PaintTo(wxDC& dc) override;
 
-    std::optional<Rgb> m_colour;  // none until the first refresh
+    std::optional<Rgb> colour_;  // none until the first refresh
 };
 
 }  // namespace tarnel

@@ -121,18 +121,18 @@ void CTarnelDlg::SetUpGauges() {
         auto* gauge = new CMonGauge;
         gauge->Create(this, wxID_ANY, ControlRect(id));
         ReplaceControl(id, gauge);
-        gauge->m_dMax = max;
+        gauge->SetFullScale(max);
         gauge->SetUnit(unit);
         return gauge;
     };
     cpuGauge_ = place(res::IDC_CPU_GAUGE, 100.0, "%");
     const MemoryFigures& memory = machine_.memory();
     pageFileGauge_ = place(res::IDC_PAGEFILE_GAUGE, memory.pageFileTotalMb, "MB");
-    pageFileGauge_->m_nInitialValue = static_cast<std::int64_t>(memory.pageFileUsedMb);
+    pageFileGauge_->SetFirstValue(static_cast<std::int64_t>(memory.pageFileUsedMb));
     physMemGauge_ = place(res::IDC_PHYS_MEM_GAUGE, memory.physMemTotalMb, "MB");
-    physMemGauge_->m_nInitialValue = static_cast<std::int64_t>(memory.physMemUsedMb);
+    physMemGauge_->SetFirstValue(static_cast<std::int64_t>(memory.physMemUsedMb));
     diskGauge_ = place(res::IDC_DISK_ACTIVE_GAUGE, 100.0, "%");
-    diskGauge_->m_nDecimals = 1;
+    diskGauge_->SetDecimals(1);
 
     for (std::size_t i = 0; i < lamps_.size(); ++i) {
         lamps_[i] = new CMonLamp;

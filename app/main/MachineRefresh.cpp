@@ -29,7 +29,7 @@ void CTarnelDlg::OnMachineRefresh() {
     const MachineTexts texts = machineTexts(snapshot, machine_.clockGhz());
     SetControlText(res::IDC_CPU_CLOCK, texts.clock.view());
 
-    pageFileGauge_->m_dMax = machine_.memory().pageFileTotalMb;
+    pageFileGauge_->SetFullScale(machine_.memory().pageFileTotalMb);
     pageFileGauge_->ShowValue(snapshot.pageFileUsedMb);
     physMemGauge_->ShowValue(snapshot.physMemUsedMb);
 

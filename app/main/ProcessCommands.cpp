@@ -61,9 +61,7 @@ void CTarnelDlg::OnViewVirtualMemory(wxCommandEvent&) {
     }
     // Its dump buffers are large for a stack.
     const auto inspector = std::make_unique<CProcVirMem>(platform_);
-    inspector->m_strProcessName = process->name.utf8_string();
-    inspector->m_nProcessId = process->pid;
-    inspector->m_nCreated = process->created;
+    inspector->SetProcess(process->pid, process->name.utf8_string(), process->created);
     inspector->ShowModal();
 }
 

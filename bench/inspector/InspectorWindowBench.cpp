@@ -44,8 +44,7 @@ test::TestChild* crowdedChild(benchmark::State& state) {
 std::unique_ptr<CProcVirMem> openInspector(Platform& platform, pid_t pid) {
     bench::startToolkit();
     auto inspector = std::make_unique<CProcVirMem>(platform);
-    inspector->m_nProcessId = static_cast<std::uint32_t>(pid);
-    inspector->m_strProcessName = "tarnel_test_child";
+    inspector->SetProcess(static_cast<std::uint32_t>(pid), "tarnel_test_child");
     inspector->Show();  // initialises the dialog, which starts the map's walk
     while (inspector->Walking()) {
         wxTheApp->Yield(true);

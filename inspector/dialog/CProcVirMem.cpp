@@ -58,7 +58,7 @@ void fitDumpFont(wxFont& font, int pixels, const wxString& line, int room,
 
 CProcVirMem::CProcVirMem(Platform& platform)
     : ui::TemplateDialog(nullptr, res::kProcVirMemDialog), platform_(platform) {
-    m_dumpText.reserve(kDumpLimit / 16 * 100);
+    dumpText_.reserve(kDumpLimit / 16 * 100);
     // The map's walk goes on while the dialog is idle.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetUpControls();
@@ -67,59 +67,59 @@ CProcVirMem::CProcVirMem(Platform& platform)
 CProcVirMem::~CProcVirMem() = default;
 
 void CProcVirMem::SetUpControls() {
-    m_listMap = ControlAs<wxDataViewCtrl>(res::IDC_MAP);
-    m_editDump = ControlAs<wxTextCtrl>(res::IDC_DUMP);
-    m_listModule = ControlAs<wxDataViewCtrl>(res::IDC_MODULE_LIST);
-    m_listHeapId = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_IDS);
-    m_listHeapEntry = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES);
-    m_spinEntryLimit = ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
-    m_staticDump = ControlAs<wxStaticText>(res::IDC_DUMP_HEADER);
-    m_map = std::make_unique<ui::VirtualList>(
-        *m_listMap, inspector::kMapColumns, true, [this](std::size_t row, int column) {
-            return inspector::shown(mapCell(m_mapRows[row], column, m_modules));
+    mapList_ = ControlAs<wxDataViewCtrl>(res::IDC_MAP);
+    dumpEdit_ = ControlAs<wxTextCtrl>(res::IDC_DUMP);
+    moduleList_ = ControlAs<wxDataViewCtrl>(res::IDC_MODULE_LIST);
+    heapIdList_ = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_IDS);
+    heapEntryList_ = ControlAs<wxDataViewCtrl>(res::IDC_HEAP_ENTRIES);
+    entryLimitSpin_ = ControlAs<wxSpinCtrl>(res::IDC_ENTRY_LIMIT);
+    dumpHeader_ = ControlAs<wxStaticText>(res::IDC_DUMP_HEADER);
+    mapView_ = std::make_unique<ui::VirtualList>(
+        *mapList_, inspector::kMapColumns, true, [this](std::size_t row, int column) {
+            return inspector::shown(mapCell(mapRows_[row], column, modules_));
         });
-    m_entries = std::make_unique<ui::VirtualList>(
-        *m_listHeapEntry, inspector::kHeapEntryColumns, false,
+    entryView_ = std::make_unique<ui::VirtualList>(
+        *heapEntryList_, inspector::kHeapEntryColumns, false,
         [this](std::size_t row, int column) { return entryCell(row, column); });
-    m_moduleLines = std::make_unique<ui::VirtualList>(
-        *m_listModule, inspector::kLineColumn, false,
-        [this](std::size_t row, int) { return inspector::moduleLine(m_modules[row]); });
+    moduleView_ = std::make_unique<ui::VirtualList>(
+        *moduleList_, inspector::kLineColumn, false,
+        [this](std::size_t row, int) { return inspector::moduleLine(modules_[row]); });
     // In ascending order of the values: as text, identifiers of different widths would not be.
-    m_heapIds = std::make_unique<ui::VirtualList>(
-        *m_listHeapId, inspector::kLineColumn, false,
-        [this](std::size_t row, int) { return wxString(m_heapIdLines[row]); });
+    heapIdView_ = std::make_unique<ui::VirtualList>(
+        *heapIdList_, inspector::kLineColumn, false,
+        [this](std::size_t row, int) { return wxString(heapIdLines_[row]); });
 
     MakeDumpFont();
-    m_editDump->SetMargins(0);
-    ui::KeepLinesWhole(*m_editDump);
-    ui::KeepOnOneLine(*m_staticDump);
+    dumpEdit_->SetMargins(0);
+    ui::KeepLinesWhole(*dumpEdit_);
+    ui::KeepOnOneLine(*dumpHeader_);
     ShowDumpHeader(kMinHexDigits);
 
-    m_spinEntryLimit->SetRange(kEntryLimitMin, kEntryLimitMax);
-    m_spinEntryLimit->SetValue(kEntryLimitStart);
-    placeEntryLimit(*m_spinEntryLimit, ControlRect(res::IDC_ENTRY_LIMIT),
+    entryLimitSpin_->SetRange(kEntryLimitMin, kEntryLimitMax);
+    entryLimitSpin_->SetValue(kEntryLimitStart);
+    placeEntryLimit(*entryLimitSpin_, ControlRect(res::IDC_ENTRY_LIMIT),
                     ControlRect(res::IDC_ENTRY_LIMIT_SPIN));
 }
 
 void CProcVirMem::MakeDumpFont() {
     wxFont font = GetFont();
     font.SetFamily(wxFONTFAMILY_TELETYPE);
-    m_pDumpFont = std::make_unique<wxFont>(font);
-    m_nDumpCellHeight = dumpCellHeight(platform_.characterLocale());
+    dumpFont_ = std::make_unique<wxFont>(font);
+    dumpCellHeight_ = dumpCellHeight(platform_.characterLocale());
 }
 
 void CProcVirMem::ShowDumpHeader(int digits) {
     const wxString header = dumpHeaderText(digits);
     // The dump's lines are as long as its header: the whole of each shows without scrolling.
     const int room =
-        m_editDump->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_editDump);
-    wxFont font = *m_pDumpFont;
-    fitDumpFont(font, m_nDumpCellHeight, header, room, *this);
-    if (font != m_editDump->GetFont()) {
-        m_editDump->SetFont(font);
-        m_staticDump->SetFont(font);
+        dumpEdit_->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, dumpEdit_);
+    wxFont font = *dumpFont_;
+    fitDumpFont(font, dumpCellHeight_, header, room, *this);
+    if (font != dumpEdit_->GetFont()) {
+        dumpEdit_->SetFont(font);
+        dumpHeader_->SetFont(font);
     }
-    m_staticDump->SetLabel(header);
+    dumpHeader_->SetLabel(header);
 }
 
 void CProcVirMem::OnInitDialog(wxInitDialogEvent& event) {
@@ -132,9 +132,9 @@ void CProcVirMem::OnMapSave(wxCommandEvent&) {
     // The file holds the whole map, never part of it.
     FinishWalk();
     ui::SaveThroughDialog(this, [this](const std::string& path) {
-        return writeFile(
-            path, mapFileText(m_strProcessName, m_mapRows.size(),
-                              [this](std::size_t i) { return mapRow(m_mapRows[i], m_modules); }));
+        return writeFile(path, mapFileText(processName_, mapRows_.size(), [this](std::size_t i) {
+                             return mapRow(mapRows_[i], modules_);
+                         }));
     });
 }
 

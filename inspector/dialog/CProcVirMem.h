@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspector/core/DumpText.h"
@@ -37,7 +38,7 @@ class CProcVirMem : public ui::TemplateDialog {
     explicit CProcVirMem(Platform& platform);
     ~CProcVirMem() override;
 
-    // Rebuilds every view for m_nProcessId; -1 when the process cannot be opened.
+    // Rebuilds every view for the process; -1 when the process cannot be opened.
     int LoadMap();
     void ClearViews();
     void SortMap();
@@ -46,16 +47,21 @@ class CProcVirMem : public ui::TemplateDialog {
     // 0 when a dump is shown, -1 when "No Access" is.
     int ShowDump(std::uint32_t processId, std::uint64_t address, std::uint64_t size);
     // True while the map's walk goes on.
-    bool Walking() const { return static_cast<bool>(m_walkProcess); }
+    bool Walking() const { return static_cast<bool>(walkProcess_); }
     // Walks what remains of the map at once.
     void FinishWalk();
 
-    // Set by the opener before the dialog runs.
-    std::uint32_t m_nProcessId = 0;
-    std::string m_strProcessName;  // as listed, written into the map file
-    // The listed process's start time (100 ns since 1601): another process that took its
-    // identifier is not shown as it. 0: whichever process has the identifier.
-    std::int64_t m_nCreated = 0;
+    // The process to inspect, given by the opener before the dialog runs; name as listed, written
+    // into the map file. created is the listed process's start time (100 ns since 1601): another
+    // process that took its identifier is not shown as it; 0 takes whichever has the identifier.
+    void SetProcess(std::uint32_t processId, std::string name = {}, std::int64_t created = 0) {
+        processId_ = processId;
+        processName_ = std::move(name);
+        created_ = created;
+    }
+    std::uint32_t ProcessId() const { return processId_; }
+    const std::string& ProcessName() const { return processName_; }
+    std::int64_t Created() const { return created_; }
 
   private:
     void SetUpControls();
@@ -86,35 +92,38 @@ class CProcVirMem : public ui::TemplateDialog {
     void ClearDump();
 
     Platform& platform_;
-    std::unique_ptr<wxFont> m_pDumpFont;  // its face; each dump gives it its size
-    int m_nDumpCellHeight = 15;           // pixels at most
-    std::vector<MODULEENTRY32> m_modules;
-    std::vector<HEAPLIST32> m_heapLists;
-    std::vector<HEAPENTRY32> m_heapEntries;
-    bool m_bSorting = false;
-    bool m_bAscending = true;
-    std::int32_t m_nSortColumn = -1;
+    std::uint32_t processId_ = 0;
+    std::string processName_;
+    std::int64_t created_ = 0;
+    std::unique_ptr<wxFont> dumpFont_;  // its face; each dump gives it its size
+    int dumpCellHeight_ = 15;           // pixels at most
+    std::vector<MODULEENTRY32> modules_;
+    std::vector<HEAPLIST32> heapLists_;
+    std::vector<HEAPENTRY32> heapEntries_;
+    bool sorting_ = false;
+    bool ascending_ = true;
+    std::int32_t sortColumn_ = -1;
     // The rows the lists show, in their order.
-    std::vector<MapRegion> m_mapRows;
-    std::vector<std::string> m_heapIdLines;
-    ProcessHandle m_walkProcess;  // open while the map's walk goes on
-    RegionWalk m_walk;
+    std::vector<MapRegion> mapRows_;
+    std::vector<std::string> heapIdLines_;
+    ProcessHandle walkProcess_;  // open while the map's walk goes on
+    RegionWalk walk_;
     // The heap-entry list shows the one "Not Available." row of this program's own heaps.
-    bool m_bOwnHeaps = false;
-    std::array<std::uint8_t, kDumpLimit> m_dumpBytes;
-    std::string m_dumpText;
+    bool ownHeaps_ = false;
+    std::array<std::uint8_t, kDumpLimit> dumpBytes_;
+    std::string dumpText_;
 
-    wxDataViewCtrl* m_listMap = nullptr;
-    wxTextCtrl* m_editDump = nullptr;
-    wxDataViewCtrl* m_listModule = nullptr;
-    wxDataViewCtrl* m_listHeapId = nullptr;
-    wxDataViewCtrl* m_listHeapEntry = nullptr;
-    wxSpinCtrl* m_spinEntryLimit = nullptr;
-    wxStaticText* m_staticDump = nullptr;
-    std::unique_ptr<ui::VirtualList> m_map;
-    std::unique_ptr<ui::VirtualList> m_entries;
-    std::unique_ptr<ui::VirtualList> m_moduleLines;
-    std::unique_ptr<ui::VirtualList> m_heapIds;
+    wxDataViewCtrl* mapList_ = nullptr;
+    wxTextCtrl* dumpEdit_ = nullptr;
+    wxDataViewCtrl* moduleList_ = nullptr;
+    wxDataViewCtrl* heapIdList_ = nullptr;
+    wxDataViewCtrl* heapEntryList_ = nullptr;
+    wxSpinCtrl* entryLimitSpin_ = nullptr;
+    wxStaticText* dumpHeader_ = nullptr;
+    std::unique_ptr<ui::VirtualList> mapView_;
+    std::unique_ptr<ui::VirtualList> entryView_;
+    std::unique_ptr<ui::VirtualList> moduleView_;
+    std::unique_ptr<ui::VirtualList> heapIdView_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -19,70 +19,70 @@ namespace tarnel {
 using inspector::bytesOf;
 
 void CProcVirMem::LoadSnapshot() {
-    ProcessModulesAndHeaps lists = readModulesAndHeaps(platform_, m_nProcessId);
-    m_modules = std::move(lists.modules);
-    m_heapLists = std::move(lists.heaps);
-    m_heapIdLines = heapIdLines(m_heapLists);
+    ProcessModulesAndHeaps lists = readModulesAndHeaps(platform_, processId_);
+    modules_ = std::move(lists.modules);
+    heapLists_ = std::move(lists.heaps);
+    heapIdLines_ = heapIdLines(heapLists_);
     std::vector<wxString> lines;
-    for (const MODULEENTRY32& module : m_modules) {
+    for (const MODULEENTRY32& module : modules_) {
         lines.push_back(inspector::moduleLine(module));
     }
-    inspector::fitLines(*m_moduleLines, *m_listModule, GetFont(), lines, false);
-    m_moduleLines->Refresh(m_modules.size());
-    lines.assign(m_heapIdLines.begin(), m_heapIdLines.end());
-    inspector::fitLines(*m_heapIds, *m_listHeapId, GetFont(), lines, true);
-    m_heapIds->Refresh(m_heapIdLines.size());
+    inspector::fitLines(*moduleView_, *moduleList_, GetFont(), lines, false);
+    moduleView_->Refresh(modules_.size());
+    lines.assign(heapIdLines_.begin(), heapIdLines_.end());
+    inspector::fitLines(*heapIdView_, *heapIdList_, GetFont(), lines, true);
+    heapIdView_->Refresh(heapIdLines_.size());
 }
 
 void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId) {
     const auto limit = static_cast<std::size_t>(EntryLimit());
     HeapEntries read = readHeapEntries(platform_, processId, heapId, limit);
-    m_heapEntries = std::move(read.entries);
-    m_bOwnHeaps = read.ownProcess;
-    const std::size_t rows = m_bOwnHeaps ? 1 : m_heapEntries.size();
-    inspector::fitColumns(*m_entries, *m_listHeapEntry, GetFont(), inspector::kHeapEntryColumns,
+    heapEntries_ = std::move(read.entries);
+    ownHeaps_ = read.ownProcess;
+    const std::size_t rows = ownHeaps_ ? 1 : heapEntries_.size();
+    inspector::fitColumns(*entryView_, *heapEntryList_, GetFont(), inspector::kHeapEntryColumns,
                           rows,
                           [this](std::size_t row, int column) { return entryCell(row, column); });
-    m_entries->Refresh(rows);
+    entryView_->Refresh(rows);
 }
 
 wxString CProcVirMem::entryCell(std::size_t row, int column) const {
     const HeapEntryRow cells =
-        m_bOwnHeaps ? notAvailableHeapRow() : heapEntryRow(row + 1, m_heapEntries[row]);
+        ownHeaps_ ? notAvailableHeapRow() : heapEntryRow(row + 1, heapEntries_[row]);
     return inspector::shown(cells[static_cast<std::size_t>(column)]);
 }
 
 int CProcVirMem::EntryLimit() {
     // The text first: reading the position makes the spin control take its text over.
-    const wxString text = m_spinEntryLimit->GetTextValue();
-    const int limit = settleEntryLimit(bytesOf(text), m_spinEntryLimit->GetValue());
-    m_spinEntryLimit->SetValue(limit);
+    const wxString text = entryLimitSpin_->GetTextValue();
+    const int limit = settleEntryLimit(bytesOf(text), entryLimitSpin_->GetValue());
+    entryLimitSpin_->SetValue(limit);
     return limit;
 }
 
 void CProcVirMem::OnHeapIdSelChange(wxDataViewEvent&) {
-    const long index = m_heapIds->FirstSelected();
+    const long index = heapIdView_->FirstSelected();
     ClearDump();
-    if (index < 0 || static_cast<std::size_t>(index) >= m_heapLists.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= heapLists_.size()) {
         return;
     }
-    const auto heapId = readHexText(m_heapIdLines[static_cast<std::size_t>(index)]);
+    const auto heapId = readHexText(heapIdLines_[static_cast<std::size_t>(index)]);
     if (heapId) {
-        ShowHeapEntries(m_nProcessId, *heapId);
+        ShowHeapEntries(processId_, *heapId);
     }
 }
 
 void CProcVirMem::OnHeapEntryItemChanged(wxDataViewEvent&) {
-    if (m_bSorting) {
+    if (sorting_) {
         return;
     }
     ClearDump();
-    const long row = m_entries->FirstSelected();
-    if (row < 0 || static_cast<std::size_t>(row) >= m_heapEntries.size()) {
+    const long row = entryView_->FirstSelected();
+    if (row < 0 || static_cast<std::size_t>(row) >= heapEntries_.size()) {
         return;
     }
-    const HEAPENTRY32& entry = m_heapEntries[static_cast<std::size_t>(row)];
-    ShowDump(m_nProcessId, entry.dwAddress, entry.dwBlockSize);
+    const HEAPENTRY32& entry = heapEntries_[static_cast<std::size_t>(row)];
+    ShowDump(processId_, entry.dwAddress, entry.dwBlockSize);
 }
 
 }  // namespace tarnel

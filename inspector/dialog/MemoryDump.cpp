@@ -11,20 +11,20 @@ int CProcVirMem::ShowDump(std::uint32_t processId, std::uint64_t address, std::u
     const bool clipped = size > kDumpLimit;
     const std::size_t wanted = clipped ? kDumpLimit : static_cast<std::size_t>(size);
     const std::size_t n =
-        readDumpBytes(platform_, processId, address, std::span(m_dumpBytes.data(), wanted));
+        readDumpBytes(platform_, processId, address, std::span(dumpBytes_.data(), wanted));
     if (n == 0) {
-        m_editDump->ChangeValue(wxString(kNoAccessText.data(), kNoAccessText.size()));
+        dumpEdit_->ChangeValue(wxString(kNoAccessText.data(), kNoAccessText.size()));
         return -1;
     }
-    FormatDumpText(m_dumpBytes.data(), n, address, clipped, m_dumpText);
+    FormatDumpText(dumpBytes_.data(), n, address, clipped, dumpText_);
     ShowDumpHeader(dumpLabelDigits(address, n));
-    m_editDump->ChangeValue(wxString::FromAscii(m_dumpText.data(), m_dumpText.size()));
+    dumpEdit_->ChangeValue(wxString::FromAscii(dumpText_.data(), dumpText_.size()));
     return 0;
 }
 
 void CProcVirMem::ClearDump() {
-    m_editDump->ChangeValue(wxEmptyString);
-    m_editDump->Update();
+    dumpEdit_->ChangeValue(wxEmptyString);
+    dumpEdit_->Update();
 }
 
 }  // namespace tarnel

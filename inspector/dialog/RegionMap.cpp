@@ -25,11 +25,11 @@ constexpr std::size_t kWalkPiece = 4096;
 
 int CProcVirMem::LoadMap() {
     ClearViews();
-    if (m_nProcessId == 0) {
+    if (processId_ == 0) {
         return 0;
     }
-    ProcessHandle process = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, m_nProcessId);
-    switch (checkListedProcess(platform_, process, m_nProcessId, m_nCreated)) {
+    ProcessHandle process = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, processId_);
+    switch (checkListedProcess(platform_, process, processId_, created_)) {
         case ProcessCheck::Listed:
             break;
         case ProcessCheck::Denied:
@@ -40,31 +40,31 @@ int CProcVirMem::LoadMap() {
             return -1;
     }
     LoadSnapshot();
-    m_walkProcess = std::move(process);
+    walkProcess_ = std::move(process);
     ContinueWalk(kWalkPiece);
     return 0;
 }
 
 bool CProcVirMem::ContinueWalk(std::size_t most) {
-    walkRegions(platform_, m_walkProcess, m_walk, most);
-    for (const MEMORY_BASIC_INFORMATION& region : m_walk.regions) {
-        m_mapRows.push_back(mapRegion(m_mapRows.size() + 1, region, m_modules, m_heapLists));
+    walkRegions(platform_, walkProcess_, walk_, most);
+    for (const MEMORY_BASIC_INFORMATION& region : walk_.regions) {
+        mapRows_.push_back(mapRegion(mapRows_.size() + 1, region, modules_, heapLists_));
     }
-    m_walk.regions.clear();
-    if (!m_walk.ended) {
+    walk_.regions.clear();
+    if (!walk_.ended) {
         return false;
     }
-    if (m_walk.failed) {
-        m_mapRows.push_back(closingMapRegion(m_mapRows.size() + 1, m_walk.stopAddress));
+    if (walk_.failed) {
+        mapRows_.push_back(closingMapRegion(mapRows_.size() + 1, walk_.stopAddress));
     }
     StopWalk();
-    inspector::fitColumns(*m_map, *m_listMap, GetFont(), inspector::kMapColumns, m_mapRows.size(),
+    inspector::fitColumns(*mapView_, *mapList_, GetFont(), inspector::kMapColumns, mapRows_.size(),
                           [this](std::size_t row, int column) {
-                              return inspector::shown(mapCell(m_mapRows[row], column, m_modules));
+                              return inspector::shown(mapCell(mapRows_[row], column, modules_));
                           });
     // A heading clicked during the walk sorted the rows walked until then.
-    if (m_nSortColumn == -1) {
-        m_map->Refresh(m_mapRows.size(), m_map->SelectedRows());
+    if (sortColumn_ == -1) {
+        mapView_->Refresh(mapRows_.size(), mapView_->SelectedRows());
     } else {
         SortMap();
     }
@@ -72,8 +72,8 @@ bool CProcVirMem::ContinueWalk(std::size_t most) {
 }
 
 void CProcVirMem::StopWalk() {
-    m_walkProcess = {};
-    m_walk = {};
+    walkProcess_ = {};
+    walk_ = {};
 }
 
 void CProcVirMem::FinishWalk() {
@@ -99,22 +99,22 @@ void CProcVirMem::OnIdle(wxIdleEvent& event) {
 
 void CProcVirMem::ClearViews() {
     StopWalk();
-    m_mapRows = {};
-    m_map->Refresh(0);
-    m_heapIdLines.clear();
-    m_heapIds->Refresh(0);
-    m_heapEntries.clear();
-    m_bOwnHeaps = false;
-    m_entries->Refresh(0);
-    m_moduleLines->Refresh(0);
-    m_editDump->ChangeValue(wxEmptyString);
-    m_modules.clear();
-    m_heapLists.clear();
+    mapRows_ = {};
+    mapView_->Refresh(0);
+    heapIdLines_.clear();
+    heapIdView_->Refresh(0);
+    heapEntries_.clear();
+    ownHeaps_ = false;
+    entryView_->Refresh(0);
+    moduleView_->Refresh(0);
+    dumpEdit_->ChangeValue(wxEmptyString);
+    modules_.clear();
+    heapLists_.clear();
 }
 
 void CProcVirMem::OnUpdate(wxCommandEvent&) {
-    m_nSortColumn = -1;
-    m_map->ShowSortArrow(-1, true);
+    sortColumn_ = -1;
+    mapView_->ShowSortArrow(-1, true);
     LoadMap();
 }
 
@@ -124,65 +124,65 @@ void CProcVirMem::OnMapColumnClick(wxDataViewEvent& event) {
     if (column < 0 || column >= kMapColumnCount) {
         return;
     }
-    m_bAscending = column == m_nSortColumn ? !m_bAscending : true;
-    m_nSortColumn = column;
+    ascending_ = column == sortColumn_ ? !ascending_ : true;
+    sortColumn_ = column;
     SortMap();
 }
 
 void CProcVirMem::SortMap() {
-    if (m_nSortColumn == -1) {
+    if (sortColumn_ == -1) {
         return;
     }
-    m_bSorting = true;
-    m_map->ShowSortArrow(m_nSortColumn, m_bAscending);
+    sorting_ = true;
+    mapView_->ShowSortArrow(sortColumn_, ascending_);
     // The texts as they stand when the sort begins, each converted once.
     std::vector<MapSortKey> keys;
-    keys.reserve(m_mapRows.size());
-    for (const MapRegion& row : m_mapRows) {
-        keys.push_back(mapSortKey(mapCell(row, m_nSortColumn, m_modules), m_nSortColumn));
+    keys.reserve(mapRows_.size());
+    for (const MapRegion& row : mapRows_) {
+        keys.push_back(mapSortKey(mapCell(row, sortColumn_, modules_), sortColumn_));
     }
-    std::vector<std::size_t> order(m_mapRows.size());
+    std::vector<std::size_t> order(mapRows_.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compareMapSortKeys(keys[a], keys[b], m_bAscending) < 0;
+        return compareMapSortKeys(keys[a], keys[b], ascending_) < 0;
     });
     // The selected regions keep the selection in their new places.
-    std::vector<bool> wasSelected(m_mapRows.size());
-    for (const long row : m_map->SelectedRows()) {
+    std::vector<bool> wasSelected(mapRows_.size());
+    for (const long row : mapView_->SelectedRows()) {
         wasSelected[static_cast<std::size_t>(row)] = true;
     }
     std::vector<MapRegion> sorted;
-    sorted.reserve(m_mapRows.size());
+    sorted.reserve(mapRows_.size());
     std::vector<long> selected;
     for (const std::size_t from : order) {
         if (wasSelected[from]) {
             selected.push_back(static_cast<long>(sorted.size()));
         }
-        sorted.push_back(m_mapRows[from]);
+        sorted.push_back(mapRows_[from]);
     }
-    m_mapRows = std::move(sorted);
-    m_map->Refresh(m_mapRows.size(), selected);
-    m_bSorting = false;
+    mapRows_ = std::move(sorted);
+    mapView_->Refresh(mapRows_.size(), selected);
+    sorting_ = false;
 }
 
 void CProcVirMem::OnMapItemChanged(wxDataViewEvent&) {
-    if (m_bSorting) {
+    if (sorting_) {
         return;
     }
     ClearDump();
-    const long row = m_map->FirstSelected();
+    const long row = mapView_->FirstSelected();
     if (row < 0) {
         return;
     }
     const MapSelection selection =
-        selectMapRow(mapRow(m_mapRows[static_cast<std::size_t>(row)], m_modules));
+        selectMapRow(mapRow(mapRows_[static_cast<std::size_t>(row)], modules_));
     if (!selection.showDump) {
         return;
     }
     if (selection.listHeapEntries) {
-        ShowHeapEntries(m_nProcessId, selection.address);
+        ShowHeapEntries(processId_, selection.address);
     }
-    ShowDump(m_nProcessId, selection.address, selection.size);
+    ShowDump(processId_, selection.address, selection.size);
 }
 
 }  // namespace tarnel

@@ -23,8 +23,7 @@ class GaugeTest : public ::testing::Test {
     void SetUp() override {
         gauge = new CMonGauge;
         ASSERT_TRUE(gauge->Create(frame.get(), 1038, wxRect(10, 10, 60, 53)));
-        ASSERT_EQ(gauge->m_nWidth, 60);
-        ASSERT_EQ(gauge->m_nHeight, 53);
+        ASSERT_EQ(gauge->DrawingSize(), wxSize(60, 53));
     }
 
     test::ControlFrame frame;
@@ -72,7 +71,7 @@ Ink textInk(const wxImage& image, int top, int bottom) {
 }
 
 TEST_F(GaugeTest, DrawsNothingBeforeTheFirstPaintWhichShowsTheInitialValue) {
-    gauge->m_nInitialValue = 100;
+    gauge->SetFirstValue(100);
     gauge->ShowValue(0);
     EXPECT_FALSE(gauge->IsInitialized());
     EXPECT_FALSE(gauge->GetImage().IsOk());
@@ -99,7 +98,7 @@ TEST_F(GaugeTest, SegmentsLightFromTheBottomAndTheSecondValueInRed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " second " + std::to_string(c.second.value_or(-1)));
-        gauge->m_dMax = c.max;
+        gauge->SetFullScale(c.max);
         if (c.second) {
             gauge->ShowValues(c.value, *c.second);
         } else {
@@ -114,7 +113,7 @@ TEST_F(GaugeTest, ValueTextIsCentredUnderTheBar) {
     gauge->SetUnit("MB");
     gauge->ShowValue(7);
     const Ink narrow = textInk(gauge->GetImage(), 39, 53);
-    gauge->m_nDecimals = 1;
+    gauge->SetDecimals(1);
     gauge->ShowValues(-123.5, 100);
     const Ink wide = textInk(gauge->GetImage(), 39, 53);
     ASSERT_GE(narrow.left, 0);
@@ -131,7 +130,7 @@ TEST(ShortGauge, HasNoSegmentsButStillItsText) {
     test::ControlFrame frame;
     auto* gauge = new CMonGauge;
     ASSERT_TRUE(gauge->Create(frame.get(), 1042, wxRect(10, 10, 60, 24)));
-    gauge->m_crText = wxColour(0, 0, 255);
+    gauge->SetValueColour(wxColour(0, 0, 255));
     frame.showAndPaint(gauge);
     gauge->ShowValue(100);
     const wxImage image = gauge->GetImage();

@@ -103,8 +103,8 @@ class ProcessCommandsTest : public ::testing::Test {
         wxTimer poll;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             if (CProcVirMem* inspector = runningInspector()) {
-                opened = Opened{inspector->m_nProcessId, inspector->m_strProcessName,
-                                inspector->m_nCreated};
+                opened =
+                    Opened{inspector->ProcessId(), inspector->ProcessName(), inspector->Created()};
                 inspector->EndModal(wxID_OK);
             } else if (waitMs > 0 && (waited += kPollMs) == waitMs) {
                 wxUIActionSimulator().Char(WXK_ESCAPE);

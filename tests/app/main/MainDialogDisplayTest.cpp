@@ -98,7 +98,7 @@ TEST_F(ShownDialogTest, OpensAtTheSavedPlaceWithoutMaximiseAndStoresItsPlaceWhen
 // The lower row of each segment at the bar's left edge, top segment first.
 std::vector<Rgb> shownSegments(CMonGauge& gauge) {
     const wxImage image = gauge.GetImage();
-    const GaugeLayout layout = gaugeLayout(gauge.m_nWidth, gauge.m_nHeight);
+    const GaugeLayout layout = gaugeLayout(gauge.DrawingSize().x, gauge.DrawingSize().y);
     std::vector<Rgb> colours;
     for (int i = 0; i < layout.segments; ++i) {
         const int y = segmentRow(layout, i) + 1;
@@ -178,11 +178,12 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     EXPECT_EQ(text(IDC_DISK_WRITE_RATE), "1.000 MB");
     EXPECT_EQ(text(IDC_PAGES_IN_RATE), "2.500");
     EXPECT_EQ(text(IDC_PAGES_OUT_RATE), "0.000");
-    const int cpuSegments = gaugeLayout(cpu.m_nWidth, cpu.m_nHeight).segments;
+    const int cpuSegments = gaugeLayout(cpu.DrawingSize().x, cpu.DrawingSize().y).segments;
     ASSERT_GE(cpuSegments, 10);
     EXPECT_EQ(shownSegments(cpu), expectedSegments(cpuSegments, 0.60, 0.20));
     EXPECT_EQ(shownSegments(disk),
-              expectedSegments(gaugeLayout(disk.m_nWidth, disk.m_nHeight).segments, 0.75, 0));
+              expectedSegments(gaugeLayout(disk.DrawingSize().x, disk.DrawingSize().y).segments,
+                               0.75, 0));
     // Reading above 1 MB/s is heavy, writing exactly 1 MB/s light, paging out idle.
     EXPECT_EQ(d.Lamp(IDC_DISK_READ_LAMP)->GetColour(), (Rgb{0, 0, 255}));
     EXPECT_EQ(d.Lamp(IDC_DISK_WRITE_LAMP)->GetColour(), (Rgb{255, 200, 0}));
@@ -199,8 +200,8 @@ TEST_F(ShownDialogTest, MachineRefreshShowsTheFiguresAndFeedsGaugesAndLamps) {
     platform.advance(2000);
     d.OnMachineRefresh();
     EXPECT_EQ(shownSegments(cpu), expectedSegments(cpuSegments, 0.60, 0));
-    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 14336.0);
-    EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_dMax, 8192.0);
+    EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->FullScale(), 14336.0);
+    EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->FullScale(), 8192.0);
 }
 
 // Without a notification area a window hidden on minimise could not be brought back.

@@ -124,13 +124,13 @@ TEST_F(MainDialogTest, StartsReadyToWatchAListedProcess) {
         EXPECT_EQ(listedRows(), 2u);
 
         // 8 GB of memory with 2 GB in use, 10 GB of page file with 3 GB in use.
-        EXPECT_EQ(d.Gauge(IDC_CPU_GAUGE)->m_dMax, 100.0);
-        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_dMax, 10240.0);
-        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->m_nInitialValue, 3072);
-        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_dMax, 8192.0);
-        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->m_nInitialValue, 2048);
-        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE)->m_dMax, 100.0);
-        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE)->m_nDecimals, 1);
+        EXPECT_EQ(d.Gauge(IDC_CPU_GAUGE)->FullScale(), 100.0);
+        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->FullScale(), 10240.0);
+        EXPECT_EQ(d.Gauge(IDC_PAGEFILE_GAUGE)->FirstValue(), 3072);
+        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->FullScale(), 8192.0);
+        EXPECT_EQ(d.Gauge(IDC_PHYS_MEM_GAUGE)->FirstValue(), 2048);
+        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE)->FullScale(), 100.0);
+        EXPECT_EQ(d.Gauge(IDC_DISK_ACTIVE_GAUGE)->Decimals(), 1);
 
         EXPECT_EQ(d.Graph().Width(), d.ControlRect(IDC_GRAPH).width / 20 * 20);
         EXPECT_EQ(d.Graph().Max(), 100.0);

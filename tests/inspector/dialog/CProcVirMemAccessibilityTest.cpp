@@ -29,7 +29,7 @@ TEST(InspectorAccessibility, AScreenReaderReadsTheMapInItsSortedOrderAndTheListB
     p.heaps = {{0x7F0000000000, {}}, {0x13000, {}}};
 
     auto dialog = std::make_unique<CProcVirMem>(platform);
-    dialog->m_nProcessId = 77;
+    dialog->SetProcess(77);
     dialog->Show();
     auto* map = dialog->ControlAs<wxDataViewCtrl>(res::IDC_MAP);
     wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_SORTED, map, map->GetColumn(2));

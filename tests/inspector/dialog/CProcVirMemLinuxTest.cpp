@@ -144,9 +144,7 @@ class InspectorLinuxTest : public ::testing::Test {
 
     CProcVirMem& open(std::uint32_t pid, std::int64_t created = 0) {
         dialog_ = std::make_unique<CProcVirMem>(platform_);
-        dialog_->m_nProcessId = pid;
-        dialog_->m_nCreated = created;
-        dialog_->m_strProcessName = "tarnel_test_child";
+        dialog_->SetProcess(pid, "tarnel_test_child", created);
         dialog_->Show();
         return *dialog_;
     }

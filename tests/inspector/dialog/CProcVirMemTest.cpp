@@ -109,9 +109,7 @@ class InspectorTest : public ::testing::Test {
 
     CProcVirMem& open(std::uint32_t pid = kPid, std::int64_t created = 0) {
         dialog_ = std::make_unique<CProcVirMem>(platform_);
-        dialog_->m_nProcessId = pid;
-        dialog_->m_nCreated = created;
-        dialog_->m_strProcessName = "target.bin";
+        dialog_->SetProcess(pid, "target.bin", created);
         dialog_->Show();  // initialises the dialog, which loads the map
         return *dialog_;
     }
@@ -550,7 +548,7 @@ TEST_F(BigProcessTest, ClosingAndUpdateStopTheWalk) {
 
 TEST_F(BigProcessTest, QuitIsAnsweredDuringTheWalkWhichEndsWithTheDialog) {
     dialog_ = std::make_unique<CProcVirMem>(platform_);
-    dialog_->m_nProcessId = kPid;
+    dialog_->SetProcess(kPid);
     dialog_->CallAfter([this] { press(res::IDOK); });
     EXPECT_EQ(dialog_->ShowModal(), res::IDOK);
     EXPECT_LT(test::rowCount(map()), static_cast<long>(kRegions));
