@@ -6,6 +6,7 @@
 
 #include "app/about/AboutDlg.h"
 #include "res/Resource.h"
+#include "res/Version.h"
 
 namespace tarnel {
 namespace {
@@ -23,7 +24,7 @@ TEST(AboutBox, ShowsIconAndVersionAndClosesWithOk) {
             icon = bitmap;
         }
         auto* text = dynamic_cast<wxStaticText*>(w);
-        if (text != nullptr && text->GetLabel() == "Tarnel Version 1.07") {
+        if (text != nullptr && text->GetLabel() == wxString("Tarnel Version ") + kProgramVersion) {
             version = text;
         }
     }

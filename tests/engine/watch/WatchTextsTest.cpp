@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/watch/WatchTexts.h"
+#include "tests/support/FilledRecord.h"
 
 namespace tarnel {
 namespace {
@@ -35,46 +36,28 @@ TEST(WatchTexts, ElapsedSecondsTruncateASigned32BitTickDifference) {
 }
 
 TEST(WatchTexts, ProcessValuesInFieldOrderAndFormat) {
-    SampleRecord r;
-    r.cpuKernel = 62;
-    r.cpuUser = 7;
-    r.cpuKernelSeconds = 2.5;
-    r.cpuUserSeconds = 0.1234;
-    r.memUsage = 1234567;
-    r.memPeak = 2000000;
-    r.memDeltaUsage = -4096;
-    r.memDeltaPeak = 0;
-    r.pageFileUsage = 999;
-    r.pageFilePeak = 1000;
-    r.pageFileDeltaUsage = -1000;
-    r.pageFileDeltaPeak = 12;
-    r.ioRead = 1;
-    r.ioWrite = 22;
-    r.ioOther = 333;
-    r.ioDeltaRead = 4444;
-    r.ioDeltaWrite = 55555;
-    r.ioDeltaOther = -666666;
+    const SampleRecord r = test::filledRecord();
     const std::pair<WatchField, const char*> expected[] = {
-        {WatchField::CpuTotal, "69"},
-        {WatchField::CpuKernel, "62"},
-        {WatchField::CpuUser, "7"},
-        {WatchField::CpuTotalSeconds, "2.623"},
-        {WatchField::CpuKernelSeconds, "2.500"},
-        {WatchField::CpuUserSeconds, "0.123"},
+        {WatchField::CpuTotal, "42"},
+        {WatchField::CpuKernel, "12"},
+        {WatchField::CpuUser, "30"},
+        {WatchField::CpuTotalSeconds, "4.750"},
+        {WatchField::CpuKernelSeconds, "1.250"},
+        {WatchField::CpuUserSeconds, "3.500"},
         {WatchField::MemUsage, "1,234,567"},
         {WatchField::MemPeak, "2,000,000"},
         {WatchField::MemDeltaUsage, "-4,096"},
         {WatchField::MemDeltaPeak, "0"},
         {WatchField::PageFileUsage, "999"},
         {WatchField::PageFilePeak, "1,000"},
-        {WatchField::PageFileDeltaUsage, "-1,000"},
+        {WatchField::PageFileDeltaUsage, "-123,456"},
         {WatchField::PageFileDeltaPeak, "12"},
-        {WatchField::IoRead, "1"},
-        {WatchField::IoWrite, "22"},
-        {WatchField::IoOther, "333"},
-        {WatchField::IoDeltaRead, "4,444"},
-        {WatchField::IoDeltaWrite, "55,555"},
-        {WatchField::IoDeltaOther, "-666,666"},
+        {WatchField::IoRead, "5,000,000,000"},
+        {WatchField::IoWrite, "7"},
+        {WatchField::IoOther, "123,456,789"},
+        {WatchField::IoDeltaRead, "100"},
+        {WatchField::IoDeltaWrite, "-1"},
+        {WatchField::IoDeltaOther, "1,000,000"},
     };
     const auto texts = processValueTexts(r);
     ASSERT_EQ(texts.size(), std::size(expected));

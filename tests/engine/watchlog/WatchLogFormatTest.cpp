@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/watchlog/WatchLogFormat.h"
+#include "tests/support/FilledRecord.h"
 
 namespace tarnel {
 namespace {
@@ -70,35 +71,7 @@ class WatchLogFormatTest : public ::testing::Test {
 };
 
 TEST_F(WatchLogFormatTest, WritesTheThirtyOneCellsOfARecordInTheirFormats) {
-    SampleRecord r;
-    r.time = k20260307at090502;
-    r.cpuKernel = 12;
-    r.cpuUser = 30;
-    r.cpuKernelSeconds = 1.25;
-    r.cpuUserSeconds = 3.5;
-    r.memUsage = 1234567;
-    r.memPeak = 2000000;
-    r.memDeltaUsage = -4096;
-    r.memDeltaPeak = 0;
-    r.pageFileUsage = 999;
-    r.pageFilePeak = 1000;
-    r.pageFileDeltaUsage = -123456;
-    r.pageFileDeltaPeak = 12;
-    r.ioRead = 5000000000;
-    r.ioWrite = 7;
-    r.ioOther = 123456789;
-    r.ioDeltaRead = 100;
-    r.ioDeltaWrite = -1;
-    r.ioDeltaOther = 1000000;
-    r.perfCpu = 37.9;
-    r.perfCpuKernel = 15;
-    r.perfDiskRead = 1572864;
-    r.perfDiskWrite = 524288;
-    r.perfDiskActive = 103;
-    r.perfPhysMem = 3071;
-    r.perfPageFile = 11264.9;
-    r.perfPagesIn = 12.5;
-    r.perfPagesOut = 2.0 / 3;
+    const SampleRecord r = test::filledRecord();
     EXPECT_EQ(lineOf(r, 7),
               "7\t2026/03/07 09:05:02\t42\t12\t30\t4.750\t1.250\t3.500"
               "\t1,234,567\t2,000,000\t-4,096\t0"

@@ -5,25 +5,15 @@
 #include <vector>
 
 #include "inspector/core/HeapCells.h"
-#include "tests/inspector/core/Regions.h"
+#include "tests/support/PlatformRecords.h"
 
 namespace tarnel {
 namespace {
 
-HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags,
-                  std::uint32_t lockCount) {
-    HEAPENTRY32 e;
-    e.dwAddress = address;
-    e.dwBlockSize = size;
-    e.dwFlags = flags;
-    e.dwLockCount = lockCount;
-    return e;
-}
-
 TEST(HeapCells, EntryRowShowsNumberFullAddressSizeFlagsAndLockCount) {
-    EXPECT_EQ(heapEntryRow(1, entry(0x7F0000021010, 0x30, LF32_FIXED, 0)),
+    EXPECT_EQ(heapEntryRow(1, test::heapEntry(0x7F0000021010, 0x30, LF32_FIXED, 0)),
               (HeapEntryRow{"1", "0x7F0000021010", "0x00000030", "*", "", "", "0"}));
-    EXPECT_EQ(heapEntryRow(1000, entry(0x00401000, 0x100000000, LF32_FREE, 3)),
+    EXPECT_EQ(heapEntryRow(1000, test::heapEntry(0x00401000, 0x100000000, LF32_FREE, 3)),
               (HeapEntryRow{"1000", "0x00401000", "0x100000000", "", "*", "", "3"}));
     EXPECT_EQ(notAvailableHeapRow(), (HeapEntryRow{"0", "Not Available.", "", "", "", "", ""}));
 }
@@ -43,7 +33,7 @@ TEST(HeapCells, EachFlagColumnMarksItsOwnFlag) {
         {8, "", "", ""},
     };
     for (const auto& c : cases) {
-        const HeapEntryRow row = heapEntryRow(1, entry(0x1000, 0x10, c.flags, 0));
+        const HeapEntryRow row = heapEntryRow(1, test::heapEntry(0x1000, 0x10, c.flags, 0));
         EXPECT_EQ(row[kHeapEntryFixed], c.fixed) << c.flags;
         EXPECT_EQ(row[kHeapEntryFree], c.free) << c.flags;
         EXPECT_EQ(row[kHeapEntryMoveable], c.moveable) << c.flags;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "inspector/core/MapCells.h"
-#include "tests/inspector/core/Regions.h"
+#include "tests/support/PlatformRecords.h"
 
 namespace tarnel {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "inspector/core/MapSelection.h"
-#include "tests/inspector/core/Regions.h"
+#include "tests/support/PlatformRecords.h"
 
 namespace tarnel {
 namespace {

@@ -9,7 +9,7 @@
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "res/Resource.h"
-#include "tests/inspector/core/Regions.h"
+#include "tests/support/PlatformRecords.h"
 #include "tests/support/atspi/ReadTable.h"
 
 namespace tarnel {

@@ -24,7 +24,7 @@
 #include "platform/scripted/ScriptedPlatform.h"
 #include "res/Resource.h"
 #include "tests/helpers/TempTree.h"
-#include "tests/inspector/core/Regions.h"
+#include "tests/support/PlatformRecords.h"
 #include "tests/support/wx/DialogExpectations.h"
 #include "tests/support/wx/ListGeometry.h"
 #include "tests/support/wx/ListRows.h"
@@ -41,14 +41,6 @@ constexpr std::uint64_t kHeap = 0x7F0000000000;
 constexpr std::uint64_t kLowHeap = 0x90000000;
 constexpr std::uint64_t kWalkEnd = kHeap + 0x23000;  // the query fails here
 constexpr std::uint8_t kHeapSeed = 0x30;
-
-HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags) {
-    HEAPENTRY32 e;
-    e.dwAddress = address;
-    e.dwBlockSize = size;
-    e.dwFlags = flags;
-    return e;
-}
 
 // Every column has taken the width it was given (the last one also what is left of the list's
 // width), and the row's right edge lies within the width the list shows its rows in.
@@ -93,9 +85,11 @@ class InspectorTest : public ::testing::Test {
         p.modules = {module};
         p.heaps = {
             {kHeap,
-             {entry(kHeap + 0x10, 0x20, LF32_FIXED), entry(kHeap + 0x30, 0x40, LF32_FREE),
-              entry(kHeap + 0x70, 0x100, LF32_FIXED), entry(kHeap + 0x170, 0x20, LF32_MOVEABLE),
-              entry(kHeap + 0x190, 0x30, LF32_FIXED)}},
+             {test::heapEntry(kHeap + 0x10, 0x20, LF32_FIXED),
+              test::heapEntry(kHeap + 0x30, 0x40, LF32_FREE),
+              test::heapEntry(kHeap + 0x70, 0x100, LF32_FIXED),
+              test::heapEntry(kHeap + 0x170, 0x20, LF32_MOVEABLE),
+              test::heapEntry(kHeap + 0x190, 0x30, LF32_FIXED)}},
             {kLowHeap, {}},
         };
         const std::string letters = "ABCDEFGHIJKLMNOPQRST";
@@ -176,9 +170,9 @@ TEST_F(InspectorTest, EveryHeadingAndCellShowsWholeWithinTheListsWidth) {
     p.regions.push_back(test::region(kLib, 0x2000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE));
     p.regions.push_back(test::region(kLib + 0x2000, 0xDDDDDDDD000, MEM_RESERVE, 0, MEM_PRIVATE));
     p.modules = {test::module(kLib, 0x2000, "ld-linux-x86-64.so.2")};
-    p.heaps = {
-        {0x10000,
-         {entry(0x7DDDDDDDDDD0, 0xDDDDDDD0, LF32_FIXED), entry(0x7DDDDDDDDDE0, 0x20, LF32_FREE)}}};
+    p.heaps = {{0x10000,
+                {test::heapEntry(0x7DDDDDDDDDD0, 0xDDDDDDD0, LF32_FIXED),
+                 test::heapEntry(0x7DDDDDDDDDE0, 0x20, LF32_FREE)}}};
     open(kLinuxPid);
     ASSERT_TRUE(test::waitUntil([this] { return !dialog_->Walking(); }));
     select(map(), 1);  // the heap's region: lists its entries

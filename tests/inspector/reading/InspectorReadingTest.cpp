@@ -7,21 +7,13 @@
 
 #include "inspector/reading/InspectorReading.h"
 #include "platform/scripted/ScriptedPlatform.h"
-#include "tests/inspector/core/Regions.h"
+#include "tests/support/PlatformRecords.h"
 
 namespace tarnel {
 namespace {
 
 constexpr std::uint32_t kPid = 4242;
 constexpr std::uint64_t kHeap = 0x7F0000000000;
-
-HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size) {
-    HEAPENTRY32 e;
-    e.dwAddress = address;
-    e.dwBlockSize = size;
-    e.dwFlags = LF32_FIXED;
-    return e;
-}
 
 std::vector<std::uint64_t> bases(const std::vector<MEMORY_BASIC_INFORMATION>& regions) {
     std::vector<std::uint64_t> out;
@@ -179,9 +171,9 @@ TEST_F(InspectorReading, ModulesAndHeapsComeFromOneSnapshot) {
 
 TEST_F(InspectorReading, HeapEntriesStopAtTheLimitButAlwaysHoldTheFirst) {
     const std::uint64_t addresses[] = {kHeap + 0x10, kHeap + 0x30, kHeap + 0x70};
-    process_->heaps = {
-        {kHeap,
-         {entry(addresses[0], 0x20), entry(addresses[1], 0x40), entry(addresses[2], 0x100)}}};
+    process_->heaps = {{kHeap,
+                        {test::heapEntry(addresses[0], 0x20), test::heapEntry(addresses[1], 0x40),
+                         test::heapEntry(addresses[2], 0x100)}}};
     const struct {
         std::size_t limit;
         std::size_t listed;

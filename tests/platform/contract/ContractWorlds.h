@@ -18,6 +18,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "tests/helpers/TestChild.h"
+#include "tests/support/PlatformRecords.h"
 
 namespace tarnel::test {
 
@@ -123,9 +124,10 @@ class ScriptedWorld {
         std::snprintf(exe.szModule, sizeof exe.szModule, "%s", "tarnel_test_child");
         std::snprintf(exe.szExePath, sizeof exe.szExePath, "%s", exePath.c_str());
         p.modules = {exe};
-        p.heaps = {{kHeap,
-                    {entry(kHeap + 0x10, 0x20, LF32_FIXED), entry(kHeap + 0x30, 0x40, LF32_FREE),
-                     entry(kHeap + 0x70, 0x100, LF32_FIXED)}}};
+        p.heaps = {
+            {kHeap,
+             {heapEntry(kHeap + 0x10, 0x20, LF32_FIXED), heapEntry(kHeap + 0x30, 0x40, LF32_FREE),
+              heapEntry(kHeap + 0x70, 0x100, LF32_FIXED)}}};
         // A machine of one disk that works on while it is watched: each reading a 10 ms tick
         // later, a quarter of it busy.
         MachineSample& m = platform.machine;
@@ -153,14 +155,6 @@ class ScriptedWorld {
         std::uint32_t protect;
         std::uint32_t type;
     };
-
-    static HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags) {
-        HEAPENTRY32 e;
-        e.dwAddress = address;
-        e.dwBlockSize = size;
-        e.dwFlags = flags;
-        return e;
-    }
 };
 
 }  // namespace tarnel::test

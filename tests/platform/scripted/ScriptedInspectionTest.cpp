@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scripted/ScriptedPlatform.h"
+#include "tests/support/PlatformRecords.h"
 
 namespace tarnel {
 namespace {
@@ -28,14 +29,6 @@ MODULEENTRY32 module(std::uint64_t base, const char* path) {
     return m;
 }
 
-HEAPENTRY32 entry(std::uint64_t address, std::uint64_t size, std::uint32_t flags) {
-    HEAPENTRY32 e;
-    e.dwAddress = address;
-    e.dwBlockSize = size;
-    e.dwFlags = flags;
-    return e;
-}
-
 class ScriptedInspection : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -47,7 +40,9 @@ class ScriptedInspection : public ::testing::Test {
         p.readable[0x10004] = {5, 6};
         p.readable[0x10100] = {9};
         p.modules = {module(0x400000, "/bin/app"), module(0x7f0000, "/lib/libc.so.6")};
-        p.heaps = {{0x10000, {entry(0x10010, 0x20, LF32_FIXED), entry(0x10030, 0x40, LF32_FREE)}},
+        p.heaps = {{0x10000,
+                    {test::heapEntry(0x10010, 0x20, LF32_FIXED),
+                     test::heapEntry(0x10030, 0x40, LF32_FREE)}},
                    {0x20000, {}}};
     }
 

@@ -1,4 +1,4 @@
-// Records as the platform delivers them, for the inspector's tests.
+// Records as the platform delivers them, for tests.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,16 @@ inline HEAPLIST32 heap(std::uint64_t id) {
     HEAPLIST32 h;
     h.th32HeapID = id;
     return h;
+}
+
+inline HEAPENTRY32 heapEntry(std::uint64_t address, std::uint64_t size,
+                             std::uint32_t flags = LF32_FIXED, std::uint32_t lockCount = 0) {
+    HEAPENTRY32 e;
+    e.dwAddress = address;
+    e.dwBlockSize = size;
+    e.dwFlags = flags;
+    e.dwLockCount = lockCount;
+    return e;
 }
 
 }  // namespace tarnel::test
