@@ -7,7 +7,6 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -17,6 +16,7 @@
 #include "controls/CMonGraph.h"
 #include "engine/watch/FormatThousands.h"
 #include "tests/app/main/MainDialogFixture.h"
+#include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/wx/DialogExpectations.h"
 #include "tests/support/wx/WaitUntil.h"
@@ -59,11 +59,6 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
     }
     parts.push_back(text.substr(begin));
     return parts;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The process-value edits, which the first cycle of a watch leaves as they were.
@@ -423,7 +418,7 @@ TEST_F(SaveTest, WritesTheHistoryIntoTheChosenFileReplacingItsContent) {
 
     save(path);
 
-    const std::string content = readFile(path);
+    const std::string content = test::fileText(path);
     EXPECT_EQ(content.find('x'), std::string::npos);
     const std::vector<std::string> lines = split(content, "\r\n");
     ASSERT_EQ(lines.size(), 3U + 3U + 1U) << content.substr(0, 400);
@@ -458,9 +453,9 @@ TEST_F(SaveTest, AFileOfAnotherUserWithALongNameKeepsItsOwnerAndLinks) {
 
     save(path);
 
-    const std::string content = readFile(path);
+    const std::string content = test::fileText(path);
     EXPECT_EQ(split(content, "\r\n").size(), 3U + 3U + 1U) << content.substr(0, 400);
-    EXPECT_EQ(readFile(second), content);
+    EXPECT_EQ(test::fileText(second), content);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, kOther);

@@ -8,7 +8,6 @@
 #include <wx/uiaction.h>
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "tests/app/tray/PrivateBus.h"
 #include "tests/app/tray/TestWatcher.h"
 #include "tests/app/tray/TrayWindows.h"
+#include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/wx/WaitUntil.h"
 
@@ -80,14 +80,11 @@ class TarnelProgram : public ::testing::Test {
         return status;
     }
 
-    std::string settingsFile() const { return contents(folder_.path("Orvane/Tarnel/Tarnel.ini")); }
-    // What the program wrote to its standard error.
-    std::string errors() const { return contents(errorPath()); }
-
-    static std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string settingsFile() const {
+        return test::fileText(folder_.path("Orvane/Tarnel/Tarnel.ini"));
     }
+    // What the program wrote to its standard error.
+    std::string errors() const { return test::fileText(errorPath()); }
     std::string errorPath() const { return folder_.path("stderr"); }
 
     TempTree folder_;
@@ -103,7 +100,7 @@ TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
     // The locale is chosen before the toolkit starts, so GTK has nothing to warn about.
     EXPECT_EQ(errors().find("Gtk-"), std::string::npos) << errors();
     // Nothing is drawn through OpenGL, so its driver is never loaded.
-    const std::string maps = contents("/proc/" + std::to_string(pid_) + "/maps");
+    const std::string maps = test::fileText("/proc/" + std::to_string(pid_) + "/maps");
     ASSERT_NE(maps.find("libgtk-3"), std::string::npos);
     EXPECT_EQ(maps.find("libGL"), std::string::npos);
 

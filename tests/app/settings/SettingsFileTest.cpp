@@ -11,23 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/settings/SettingsFile.h"
+#include "tests/helpers/FileText.h"
 
 namespace tarnel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeAll(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -98,7 +91,7 @@ TEST_F(SettingsFile, FirstRunCreatesTheFoldersThenWritesAllFiveKeys) {
     EXPECT_EQ(first.trayIcon, 1);
 
     ASSERT_TRUE(saveSettings(path, {-20, 40, 820, 790, 1}));
-    EXPECT_EQ(readAll(path),
+    EXPECT_EQ(test::fileText(path),
               "[Window]\r\nPOSX=0\r\nPOSY=40\r\nSIZEX=820\r\nSIZEY=790\r\nTRAYICON=1\r\n");
     const Settings again = loadSettings(path);
     EXPECT_EQ(again.posX, 0);
@@ -115,7 +108,7 @@ TEST_F(SettingsFile, AGarbledFileStartsWithDefaultsAndKeepsItsOtherSections) {
     EXPECT_EQ(read.trayIcon, 1);
 
     ASSERT_TRUE(saveSettings(path, {3, 4, 5, 6, 0}));
-    EXPECT_EQ(readAll(path),
+    EXPECT_EQ(test::fileText(path),
               "[Window]\r\nPOSX=3\r\nTRAYICON=0\r\nPOSY=4\r\nSIZEX=5\r\nSIZEY=6\r\n[Mine]\r\n"
               "keep=1\r\n");
 }
@@ -137,7 +130,7 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(test::fileText(path), old);
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
@@ -187,16 +180,16 @@ TEST_F(SettingsFile, AFileThatIsNotOursToWriteIsLeftAsItWas) {
         SCOPED_TRACE(c.name);
         c.plant();
         const auto before = fs::symlink_status(path).type();
-        const std::string targetBefore = fs::is_regular_file(target) ? readAll(target) : "";
+        const std::string targetBefore = fs::is_regular_file(target) ? test::fileText(target) : "";
 
         EXPECT_EQ(loadWithoutHanging(path).posX, c.read ? 5 : 0);
         EXPECT_FALSE(saveSettings(path, {6, 7, 8, 9, 0}));
         EXPECT_EQ(fs::symlink_status(path).type(), before);
         if (fs::is_regular_file(fs::symlink_status(path))) {
-            EXPECT_EQ(readAll(path), text);
+            EXPECT_EQ(test::fileText(path), text);
         }
         if (fs::is_regular_file(target)) {
-            EXPECT_EQ(readAll(target), targetBefore);
+            EXPECT_EQ(test::fileText(target), targetBefore);
         }
         EXPECT_EQ(filesInFolder(), 1u) << "a temporary file was left behind";
         fs::remove_all(path);
@@ -215,7 +208,7 @@ TEST_F(SettingsFile, AFileOfAnotherUserIsLeftAsItWas) {
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     EXPECT_EQ(loadSettings(path).posX, 5);
     EXPECT_FALSE(saveSettings(path, {6, 7, 8, 9, 0}));
-    EXPECT_EQ(readAll(path), "[Window]\r\nPOSX=5\r\n");
+    EXPECT_EQ(test::fileText(path), "[Window]\r\nPOSX=5\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);

@@ -10,6 +10,7 @@
 
 #include "engine/watchlog/WatchLogFile.h"
 #include "engine/watchlog/WatchLogFormat.h"
+#include "tests/helpers/FileText.h"
 
 namespace tarnel {
 namespace {
@@ -37,10 +38,7 @@ class WatchLogFileTest : public ::testing::Test {
         return LogRing{records, position, wrapped};
     }
 
-    std::string contents() const {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string contents() const { return test::fileText(path); }
 
     // The lines of the file, each of which must end in "\r\n" and hold no other line break.
     std::vector<std::string> lines() const {

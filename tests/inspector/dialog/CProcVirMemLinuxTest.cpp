@@ -10,7 +10,6 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
+#include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
 #include "tests/support/wx/DialogExpectations.h"
@@ -34,13 +34,6 @@ namespace {
 constexpr std::uint64_t kBlock = 0x3F0000000000;
 constexpr std::uint64_t kNoAccessBlock = kBlock + 0x10000;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The start of each line of /proc/PID/maps, and the main heap's.
 struct Maps {
     std::vector<std::uint64_t> starts;
@@ -49,7 +42,7 @@ struct Maps {
 
 Maps readMaps(pid_t pid) {
     Maps maps;
-    std::istringstream lines(fileText("/proc/" + std::to_string(pid) + "/maps"));
+    std::istringstream lines(test::fileText("/proc/" + std::to_string(pid) + "/maps"));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.ends_with("[vsyscall]")) {
@@ -335,7 +328,7 @@ TEST_F(InspectorLinuxTest, MapSaveWritesEveryRowOfTheChild) {
     test::TempTree dir;
     const std::string path = dir.path("child map");
     wxTEST_DIALOG(pressMapSave(), test::ExpectFileDialog(path));
-    const std::string text = fileText(path);
+    const std::string text = test::fileText(path);
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);

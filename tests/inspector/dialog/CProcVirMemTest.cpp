@@ -13,16 +13,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "res/Resource.h"
+#include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/PlatformRecords.h"
 #include "tests/support/wx/DialogExpectations.h"
@@ -395,20 +394,13 @@ TEST_F(InspectorTest, UpdateReloadsInWalkOrderAndForgetsTheSortColumn) {
     EXPECT_EQ(column(map(), 2).front(), "");
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(InspectorTest, MapSaveWritesTheRowsAsTheyStand) {
     open();
     clickColumn(2);
     test::TempTree dir;
     const std::string path = dir.path("map");
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path));
-    const std::string text = fileText(path);
+    const std::string text = test::fileText(path);
     EXPECT_TRUE(
         text.starts_with("Process\ttarget.bin\r\n\r\n9\t0x7F0000023000\t\t\tNot Permit\t\t\r\n"))
         << text;
@@ -425,9 +417,9 @@ TEST_F(InspectorTest, MapSaveOntoALinkedFileKeepsItsLinks) {
     dir.write("map", "old");
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path));
-    const std::string text = fileText(path);
+    const std::string text = test::fileText(path);
     EXPECT_TRUE(text.starts_with("Process\ttarget.bin\r\n")) << text;
-    EXPECT_EQ(fileText(second), text);
+    EXPECT_EQ(test::fileText(second), text);
 }
 
 // The failure's message names the file.
@@ -483,7 +475,7 @@ TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {
 
     test::TempTree dir;
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("empty")));
-    EXPECT_EQ(fileText(dir.path("empty")), "Process\ttarget.bin\r\n\r\n");
+    EXPECT_EQ(test::fileText(dir.path("empty")), "Process\ttarget.bin\r\n\r\n");
 
     platform_.addProcess(kLater, "/bin/later").regions = {test::region(0, 0x10000, MEM_FREE, 0, 0)};
     press(res::IDC_UPDATE);
@@ -555,7 +547,7 @@ TEST_F(BigProcessTest, MapSaveDuringTheWalkWritesTheWholeMap) {
     ASSERT_TRUE(dialog_->Walking());
     test::TempTree dir;
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("map")));
-    const std::string text = fileText(dir.path("map"));
+    const std::string text = test::fileText(dir.path("map"));
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
               2 + kRegions + 1);
     EXPECT_FALSE(dialog_->Walking());

@@ -11,13 +11,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/files/OutputFile.h"
+#include "tests/helpers/FileText.h"
 
 namespace tarnel {
 namespace {
@@ -73,11 +73,6 @@ class OutputFileTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    static std::string contentsOf(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     std::size_t filesInDir() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_),
                                                       std::filesystem::directory_iterator()));
@@ -93,7 +88,7 @@ TEST_F(OutputFileTest, WritesTheBytesAsTheyAreAndReplacesOldContents) {
     const FileWriteResult result = writeFile(path, text);
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.message, "");
-    EXPECT_EQ(contentsOf(path), text);
+    EXPECT_EQ(test::fileText(path), text);
 }
 
 TEST_F(OutputFileTest, ReportsAFileThatCannotBeOpened) {
@@ -148,7 +143,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFileOrNoFile) {
         EXPECT_EQ(result.message, "Writing \"" + path + "\" failed: File too large");
         EXPECT_EQ(std::filesystem::exists(path), existed);
         if (existed) {
-            EXPECT_EQ(contentsOf(path), old);
+            EXPECT_EQ(test::fileText(path), old);
         }
         EXPECT_EQ(filesInDir(), existed ? 1U : 0U) << "a temporary file was left behind";
         std::filesystem::remove(path);
@@ -164,7 +159,7 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndTheLinkThatNamesIt) {
 
     ASSERT_TRUE(writeFile(link, "new").ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(contentsOf(real), "new");
+    EXPECT_EQ(test::fileText(real), "new");
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -226,7 +221,7 @@ TEST_F(OutputFileTest, AFileOfAnotherUserKeepsItsOwnerModeAndLinks) {
         EXPECT_EQ(after.st_gid, kOther) << c.name;
         EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
         EXPECT_EQ(after.st_nlink, before.st_nlink) << c.name;
-        EXPECT_EQ(contentsOf(path), "new") << c.name;
+        EXPECT_EQ(test::fileText(path), "new") << c.name;
         if (c.linked || c.listed) {
             EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
         }
@@ -235,7 +230,7 @@ TEST_F(OutputFileTest, AFileOfAnotherUserKeepsItsOwnerModeAndLinks) {
                       static_cast<ssize_t>(list.size()));
         }
         if (c.linked) {
-            EXPECT_EQ(contentsOf(second), "new");
+            EXPECT_EQ(test::fileText(second), "new");
         }
         if (c.linked || c.listed) {
             continue;  // written in place: a failed save keeps what was written before it
@@ -249,7 +244,7 @@ TEST_F(OutputFileTest, AFileOfAnotherUserKeepsItsOwnerModeAndLinks) {
         EXPECT_EQ(failed.st_ino, after.st_ino) << c.name;
         EXPECT_EQ(failed.st_uid, kOther) << c.name;
         EXPECT_EQ(failed.st_mode & 07777, c.mode) << c.name;
-        EXPECT_EQ(contentsOf(path), "new") << c.name;
+        EXPECT_EQ(test::fileText(path), "new") << c.name;
     }
     EXPECT_EQ(filesInDir(), 5U) << "a temporary file was left behind";
 }
@@ -262,7 +257,7 @@ TEST_F(OutputFileTest, WhatTheUserMayWriteIsSavedWhateverItsNameOrFolder) {
     for (const char* text : {"first", "second"}) {
         const FileWriteResult result = writeFile(longName, text);
         EXPECT_TRUE(result.ok()) << result.message;
-        EXPECT_EQ(contentsOf(longName), text);
+        EXPECT_EQ(test::fileText(longName), text);
     }
     EXPECT_EQ(filesInDir(), 1U);
 
@@ -278,7 +273,7 @@ TEST_F(OutputFileTest, WhatTheUserMayWriteIsSavedWhateverItsNameOrFolder) {
     const std::optional<FileWriteResult> saved = writeInChild(own, "new", kOther);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->ok()) << saved->message;
-    EXPECT_EQ(contentsOf(own), "new");
+    EXPECT_EQ(test::fileText(own), "new");
     for (const std::string& refused : {roots, fresh}) {
         const std::optional<FileWriteResult> result = writeInChild(refused, "new", kOther);
         ASSERT_TRUE(result);
@@ -286,7 +281,7 @@ TEST_F(OutputFileTest, WhatTheUserMayWriteIsSavedWhateverItsNameOrFolder) {
         EXPECT_EQ(result->message,
                   "Cannot open \"" + refused + "\" for writing: Permission denied");
     }
-    EXPECT_EQ(contentsOf(roots), "root's");
+    EXPECT_EQ(test::fileText(roots), "root's");
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_EQ(filesInDir(), 3U);
 }
@@ -298,7 +293,7 @@ TEST_F(OutputFileTest, AProcFileOrAFifoIsWrittenAsAStream) {
     ASSERT_EQ(::prctl(PR_GET_NAME, name.assign(16, '\0').data()), 0);
     const FileWriteResult renamed = writeFile("/proc/self/comm", "output-saved");
     EXPECT_TRUE(renamed.ok()) << renamed.message;
-    EXPECT_EQ(contentsOf("/proc/self/comm"), "output-saved\n");
+    EXPECT_EQ(test::fileText("/proc/self/comm"), "output-saved\n");
     ASSERT_EQ(::prctl(PR_SET_NAME, name.c_str()), 0);
 
     const std::string fifo = dir_ / "fifo";
