@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/MachineSample.h"
 #include "platform/MemoryRecords.h"
 #include "platform/ProcessHandle.h"
+#include "platform/ProcessRef.h"
 #include "platform/Records.h"
 #include "platform/ToolhelpSnapshot.h"
 
@@ -19,32 +23,27 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
-    // Processes. A query needs a handle opened with PROCESS_QUERY_INFORMATION or PROCESS_VM_READ;
-    // through any other handle, an empty one or one whose process has ended it answers false (or
-    // 0). A null output or one shorter than its record answers the same and is not written.
-    // Fills at most cb / 4 identifiers, the smallest, ascending; *cbReturned is the bytes filled.
-    virtual bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) = 0;
-    // An empty handle when the process does not exist, may not be opened with these rights, or
-    // none of the rights above is asked for.
+    // Processes.
+    // Every identifier, ascending, into ids (its storage reused); false when none can be listed.
+    virtual bool processIds(std::vector<std::uint32_t>& ids) = 0;
+    virtual ProcessOpening openProcess(std::uint32_t pid, ProcessUse use) = 0;
+    // One sample through a reference opened for reading: the executable's link read once into
+    // exePath (cut to fit, '\0' after it), then the times, memory and input/output, each written
+    // to figures only when read. Nothing is read through a reference for ending.
+    virtual ProcessSampleParts sampleProcess(const ProcessRef& process, ProcessFigures& figures,
+                                             std::span<char> exePath) = 0;
+    // The executable's path alone, as a sample reads it.
+    virtual std::optional<std::string_view> executablePath(const ProcessRef& process,
+                                                           std::span<char> path) = 0;
+    // Kills the process through a reference opened for ending.
+    virtual bool endProcess(const ProcessRef& process) = 0;
+    // Called by a reference when it goes out of scope.
+    virtual void closeProcess(const ProcessRef::State& state) = 0;
+    virtual std::uint32_t ownProcessId() = 0;
+
+    // A handle for the address-space queries below; empty when the process does not exist or
+    // may not be read. A query through an empty handle or one whose process has ended answers 0.
     virtual ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) = 0;
-    // The first module is the executable; *cbNeeded is 8 per module (0 for a process without one).
-    // Tokens are written as far as cb has room; a smaller cb only measures; room without an array
-    // fails.
-    virtual bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
-                                    std::uint32_t* cbNeeded) = 0;
-    // Zero-terminated text cut to fit size; returns the characters copied, 0 on failure. module is
-    // a token EnumProcessModules gave or 0, both the executable; any other token fails.
-    virtual std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
-                                             std::uint32_t size) = 0;
-    virtual std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
-                                               std::uint32_t size) = 0;
-    virtual bool GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
-                                 FILETIME* kernel, FILETIME* user) = 0;
-    virtual bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) = 0;
-    virtual bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
-                                      std::uint32_t cb) = 0;
-    // Needs a handle opened with PROCESS_TERMINATE.
-    virtual bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) = 0;
     // Called by a handle when it goes out of scope.
     virtual void CloseHandle(const ProcessHandle::State& state) = 0;
 
@@ -80,7 +79,6 @@ class Platform {
     // is not that one.
     virtual bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) = 0;
     virtual bool Heap32Next(HEAPENTRY32* entry) = 0;
-    virtual std::uint32_t GetCurrentProcessId() = 0;
 
     // Machine.
     // The online processors, at least 1.
@@ -95,6 +93,12 @@ class Platform {
     // The locale that governs character types, as the C library chooses it ("C" when none is set).
     virtual std::string characterLocale() = 0;
 };
+
+inline void ProcessRef::close() {
+    if (owner_ != nullptr) {
+        std::exchange(owner_, nullptr)->closeProcess(state_);
+    }
+}
 
 inline void ProcessHandle::close() {
     if (owner_ != nullptr) {

@@ -1,5 +1,6 @@
-// A handle to one process, opened for one query and closed when it goes out of scope. It pins the
-// process's identity: queries through it never answer for a later process with the same identifier.
+// A handle to one process for the address-space queries, closed when it goes out of scope. It
+// pins the process's identity: queries through it never answer for a later process with the same
+// identifier.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,6 @@ class ProcessHandle {
         std::uint32_t pid = 0;
         std::uint32_t access = 0;
         int dirFd = -1;
-        int pidFd = -1;
         std::uint64_t identity = 0;
         std::uint64_t handleId = 0;  // this handle's own number, for what lasts as long as it
     };

@@ -10,7 +10,6 @@
 
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
-#include "engine/process/ProcessQueries.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "platform/Platform.h"
 #include "res/Menus.h"
@@ -74,14 +73,12 @@ void CTarnelDlg::OnExitProcess(wxCommandEvent&) {
                      wxYES_NO | wxICON_WARNING, this) != wxYES) {
         return;
     }
-    // The handle pins the process it opened, and its start time must be the listed one: a
-    // process that took the identifier of the listed one after it ended is not signalled. Its
-    // times need no right to read the process, so one's own process that refuses being read
-    // (not dumpable) can still be ended.
-    const ProcessHandle handle =
-        platform_.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, process->pid);
-    const std::optional<ProcessTimes> times = queryTimes(platform_, handle);
-    if (times && times->created == process->created && platform_.TerminateProcess(handle, 0)) {
+    // The reference pins the process it opened, and its start time must be the listed one: a
+    // process that took the identifier of the listed one after it ended is not signalled. Ending
+    // needs no leave to read the process, so one's own process that refuses being read (not
+    // dumpable) can still be ended.
+    const ProcessRef target = platform_.openProcess(process->pid, ProcessUse::End).process;
+    if (target && target.startTime() == process->created && platform_.endProcess(target)) {
         processList_->OnListUpdate(processorCount_);
     } else {
         // Gone, another's, or another process under its number now: nothing was ended.

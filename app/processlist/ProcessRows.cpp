@@ -8,16 +8,13 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/process/ProcessIds.h"
-#include "engine/process/ProcessQueries.h"
 #include "engine/watch/FormatThousands.h"
 #include "platform/Platform.h"
 #include "platform/ShownText.h"
+#include "platform/TextCopy.h"
 
 namespace tarnel {
 namespace {
-
-using NameBuffer = std::array<char, 256>;
 
 // Windows gives 0 and 4 to its idle and System processes; they are never listed, so that the list
 // holds the same rows on every system.
@@ -25,27 +22,41 @@ bool reservedId(std::uint32_t pid) {
     return pid == 0 || pid == 4;
 }
 
-// The executable's base name, or empty when the process is not to be listed: it cannot be opened,
-// has no module, or its name begins with "?".
-std::string_view listedName(Platform& platform, const ProcessHandle& process, NameBuffer& buffer) {
-    const std::optional<std::string_view> name = queryBaseName(platform, process, buffer);
-    return name && !name->starts_with('?') ? *name : std::string_view{};
+// One process as one List Update pass reads it: its executable's link is read once for its name.
+struct PassReading {
+    ProcessRef process;
+    std::string_view name;  // empty: the process is not listed
+    ProcessFigures figures;
+    bool hasTimes = false;
+};
+
+// Not listed: a process that cannot be opened for reading, has no executable, or whose name
+// begins with "?".
+PassReading readForList(Platform& platform, std::uint32_t pid, std::span<char> path) {
+    PassReading reading;
+    reading.process = platform.openProcess(pid, ProcessUse::Read).process;
+    const ProcessSampleParts parts = platform.sampleProcess(reading.process, reading.figures, path);
+    const std::string_view name = parts.exePath ? baseNameOf(*parts.exePath) : std::string_view{};
+    reading.name = name.starts_with('?') ? std::string_view{} : name;
+    reading.hasTimes = parts.times;
+    return reading;
 }
 
-// Kernel plus user time; 0 when the process cannot be read.
-std::uint64_t totalTime(const std::optional<ProcessTimes>& times) {
-    return times ? static_cast<std::uint64_t>(times->kernel + times->user) : 0;
+// Kernel plus user time; 0 when the process's times cannot be read.
+std::uint64_t totalTime(const PassReading& reading) {
+    return reading.hasTimes ? reading.figures.kernelNs + reading.figures.userNs : 0;
 }
 
 // Processor time between the two readings, in 10 ms per processor. A second reading below the
 // first (the process ended after it was named, so its time reads 0, or its identifier went to a
 // new process) counts as no time rather than wrapping to an enormous figure.
 std::uint64_t cpuTenMs(std::uint64_t base, std::uint64_t now, std::uint32_t processorCount) {
+    constexpr std::uint64_t kNsPerTenMs = 10'000'000;
     std::uint64_t d = now > base ? now - base : 0;
     if (processorCount != 0) {
         d /= processorCount;
     }
-    return static_cast<std::uint64_t>(static_cast<double>(d) / 100000.0);
+    return d / kNsPerTenMs;
 }
 
 std::string thousands(std::uint64_t value) {
@@ -84,24 +95,23 @@ std::string processCellText(const ProcessRow& row, int column) {
 
 ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCount,
                                    CpuBaseline& since) {
-    std::vector<std::uint32_t> buffer;
-    const std::span<const std::uint32_t> running = allProcessIds(platform, buffer);
+    std::vector<std::uint32_t> running;
+    if (!platform.processIds(running)) {
+        running.clear();
+    }
     const std::span<const std::uint32_t> ids =
-        running.first(std::min(running.size(), kMaxProcesses));
+        std::span(running).first(std::min(running.size(), kMaxProcesses));
 
-    // Each pass opens a process once for all its queries: on Linux every open checks the process
-    // again, and at a thousand processes the opens are most of the cost.
-    NameBuffer name;
+    std::array<char, kPathCapacity> path;
     if (!since.taken) {
         since.totals.clear();
         for (const std::uint32_t pid : ids) {
             if (reservedId(pid)) {
                 continue;
             }
-            const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-            if (!listedName(platform, process, name).empty()) {
-                const std::optional<ProcessTimes> times = queryTimes(platform, process);
-                since.totals[{pid, times ? times->created : 0}] = totalTime(times);
+            const PassReading reading = readForList(platform, pid, path);
+            if (!reading.name.empty()) {
+                since.totals[{pid, reading.process.startTime()}] = totalTime(reading);
             }
         }
         platform.sleepMs(kFirstCpuIntervalMs);
@@ -114,28 +124,23 @@ ListedProcesses collectProcessRows(Platform& platform, std::uint32_t processorCo
         if (reservedId(pid)) {
             continue;
         }
-        const ProcessHandle process = platform.OpenProcess(kQueryAccess, pid);
-        const std::string_view listed = listedName(platform, process, name);
-        if (listed.empty()) {
+        const PassReading reading = readForList(platform, pid, path);
+        if (reading.name.empty()) {
             continue;
         }
-        const std::optional<ProcessTimes> times = queryTimes(platform, process);
-        const IO_COUNTERS io = queryIo(platform, process).value_or(IO_COUNTERS{});
-        const PROCESS_MEMORY_COUNTERS memory =
-            queryMemory(platform, process).value_or(PROCESS_MEMORY_COUNTERS{});
         ProcessRow& row = rows.emplace_back();
         row.pid = pid;
-        row.created = times ? times->created : 0;
-        row.name = shownText(listed);
+        row.created = reading.process.startTime();
+        row.name = shownText(reading.name);
         // Paired by start time too: an identifier given to a new process starts from nothing.
         const auto base = since.totals.find({pid, row.created});
-        const std::uint64_t total = totalTime(times);
+        const std::uint64_t total = totalTime(reading);
         row.cpu = cpuTenMs(base == since.totals.end() ? 0 : base->second, total, processorCount);
         now.totals[{pid, row.created}] = total;
-        row.memUsage = memory.WorkingSetSize;
-        row.pageUsage = memory.PeakPagefileUsage;
-        row.ioRead = io.ReadTransferCount;
-        row.ioWrite = io.WriteTransferCount;
+        row.memUsage = reading.figures.resident;
+        row.pageUsage = reading.figures.privatePeak;
+        row.ioRead = reading.figures.readBytes;
+        row.ioWrite = reading.figures.writeBytes;
     }
     since = std::move(now);
     return {std::move(rows), running.size()};

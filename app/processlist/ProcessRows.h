@@ -30,8 +30,8 @@ enum ProcessColumn : int {
 // One listed process as read; its cells' texts are made from it when they are shown.
 struct ProcessRow {
     std::uint32_t pid = 0;
-    // When the process started (100-ns units, 0 when unknown): with pid, names the one process
-    // the row stands for, since an ended process's identifier may be given to a new one.
+    // When the process started, as the platform gives it: with pid, names the one process the row
+    // stands for, since an ended process's identifier may be given to a new one.
     std::int64_t created = 0;
     std::string name;
     std::uint64_t cpu = 0;  // 10 ms per processor
@@ -51,7 +51,7 @@ struct ListedProcesses {
     std::size_t running = 0;
 };
 
-// Each listed process's processor time (kernel + user, 100 ns) as a List Update read it, by the
+// Each listed process's processor time (kernel + user, ns) as a List Update read it, by the
 // process's identifier and start time: what the next List Update measures from.
 struct CpuBaseline {
     bool taken = false;

@@ -19,8 +19,6 @@
 namespace tarnel {
 namespace {
 
-constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-
 // A process to watch: a child that waits until it is killed.
 class Sleeper {
   public:
@@ -49,39 +47,15 @@ const Sleeper& sleeper() {
     return s;
 }
 
-// The four handle-per-query reads of one watch tick.
+// One watch tick's reading: a reference opened for it and one sample through it.
 bool readTick(LinuxPlatform& platform, std::uint32_t pid) {
-    bool ok = true;
-    {
-        const ProcessHandle h = platform.OpenProcess(kRead, pid);
-        HMODULE modules[1000];
-        std::uint32_t needed = 0;
-        char base[256];
-        char full[256];
-        ok = ok && platform.EnumProcessModules(h, modules, sizeof(modules), &needed) &&
-             needed >= 8 && platform.GetModuleBaseNameA(h, modules[0], base, sizeof(base)) > 0 &&
-             platform.GetModuleFileNameExA(h, modules[0], full, sizeof(full)) > 0;
-        benchmark::DoNotOptimize(base);
-        benchmark::DoNotOptimize(full);
-    }
-    {
-        FILETIME t[4];
-        ok = ok &&
-             platform.GetProcessTimes(platform.OpenProcess(kRead, pid), &t[0], &t[1], &t[2], &t[3]);
-        benchmark::DoNotOptimize(t);
-    }
-    {
-        IO_COUNTERS io;
-        ok = ok && platform.GetProcessIoCounters(platform.OpenProcess(kRead, pid), &io);
-        benchmark::DoNotOptimize(io);
-    }
-    {
-        PROCESS_MEMORY_COUNTERS memory;
-        ok = ok && platform.GetProcessMemoryInfo(platform.OpenProcess(kRead, pid), &memory,
-                                                 sizeof(memory));
-        benchmark::DoNotOptimize(memory);
-    }
-    return ok;
+    const ProcessRef process = platform.openProcess(pid, ProcessUse::Read).process;
+    ProcessFigures figures;
+    char path[PATH_MAX];
+    const ProcessSampleParts parts = platform.sampleProcess(process, figures, path);
+    benchmark::DoNotOptimize(figures);
+    benchmark::DoNotOptimize(path);
+    return parts.exePath && parts.times && parts.memory && parts.io;
 }
 
 // The floor: the same process's stat, status and io files and exe link, read directly.

@@ -40,10 +40,9 @@ void BM_ListUpdate(benchmark::State& state) {
         const std::vector<ProcessRow> rows = collectProcessRows(platform, processors, since).rows;
         benchmark::DoNotOptimize(rows.data());
     }
-    std::array<std::uint32_t, kMaxProcesses> ids{};
-    std::uint32_t filled = 0;
-    platform.EnumProcesses(ids.data(), static_cast<std::uint32_t>(sizeof ids), &filled);
-    state.counters["processes"] = static_cast<double>(filled / sizeof ids[0]);
+    std::vector<std::uint32_t> ids;
+    platform.processIds(ids);
+    state.counters["processes"] = static_cast<double>(std::min(ids.size(), kMaxProcesses));
 }
 BENCHMARK(BM_ListUpdate)->Unit(benchmark::kMillisecond);
 

@@ -90,11 +90,11 @@ void BM_StreamedRecordMemory(benchmark::State& state) {
         ScratchFolder folder;
         ScriptedPlatform platform;
         ScriptedPlatform::Process& target = platform.addProcess(4242, "/usr/sbin/server");
-        target.memory.WorkingSetSize = 50'000'000;
+        target.figures.resident = 50'000'000;
         target.onOpen = [](ScriptedPlatform::Process& p) {
-            p.userTime += 20000;
-            p.io.ReadTransferCount += 4096;
-            p.memory.WorkingSetSize += 4096;
+            p.figures.userNs += 2'000'000;
+            p.figures.readBytes += 4096;
+            p.figures.resident += 4096;
         };
         record::ScriptedRecordClock clock(platform);
         OutputFile file(folder.file("long.log"));

@@ -8,11 +8,10 @@
 
 namespace tarnel {
 
-// The identifier of the first process, in the system's order and among all it runs, whose
-// executable's full path equals path, byte for byte as the system gives paths (case included); -1
-// when none does. Processes that cannot be opened or report no module never
-// match. ids is a buffer kept between searches (see allProcessIds): a search allocates only when
-// the machine runs more processes than it ever did.
+// The identifier of the first process, by ascending identifier, whose executable's full path equals
+// path, byte for byte as the system gives paths (case included); -1 when none does. Processes that
+// cannot be opened for reading or have no executable never match. ids is a buffer kept between
+// searches: a search allocates only when the machine runs more processes than it ever did.
 std::int32_t findProcessByFile(Platform& platform, std::string_view path,
                                std::vector<std::uint32_t>& ids);
 

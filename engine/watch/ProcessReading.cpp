@@ -1,40 +1,51 @@
 #include "engine/watch/ProcessReading.h"
 
-#include "engine/process/ProcessQueries.h"
+#include <algorithm>
 
 namespace tarnel {
+namespace {
+
+// The platform counts processor time in nanoseconds, the watch in 100-ns units.
+std::int64_t hundredNs(std::uint64_t ns) {
+    return static_cast<std::int64_t>(ns / 100);
+}
+
+}  // namespace
 
 bool readProcessSample(Platform& platform, ProcessIdentity& process, ModulePath& module,
                        ProcessSample& sample) {
-    // One handle for the whole sample: every open costs a check of the process on Linux, and the
-    // handle keeps every answer to the one process whose start time was checked.
-    const ProcessHandle handle = platform.OpenProcess(kQueryAccess, process.pid);
-    const std::optional<ProcessTimes> times = queryTimes(platform, handle);
-    if (times && process.created != 0 && times->created != process.created) {
+    const ProcessOpening opening = platform.openProcess(process.pid, ProcessUse::Read);
+    const ProcessRef& ref = opening.process;
+    if (!ref || (process.created != 0 && ref.startTime() != process.created)) {
         return false;
     }
-    // The path changes only with a living reading, so that after the target ends it still names
-    // it.
-    if (!queryModulePath(platform, handle, module.path)) {
+    // Read aside: the path changes only with a living reading, so that after the target ends it
+    // still names it.
+    std::array<char, kPathCapacity> path;
+    ProcessFigures figures;
+    const ProcessSampleParts parts = platform.sampleProcess(ref, figures, path);
+    if (!parts.exePath) {
         return false;
     }
-    if (times) {
-        sample.kernelTime = times->kernel;
-        sample.userTime = times->user;
-        if (process.created == 0) {
-            process.created = times->created;
-        }
+    const std::size_t kept = std::min(parts.exePath->size(), module.path.size() - 1);
+    std::copy_n(parts.exePath->data(), kept, module.path.data());
+    module.path[kept] = '\0';
+    if (process.created == 0) {
+        process.created = ref.startTime();
     }
-    if (const auto io = queryIo(platform, handle)) {
-        sample.readBytes = static_cast<std::int64_t>(io->ReadTransferCount);
-        sample.writeBytes = static_cast<std::int64_t>(io->WriteTransferCount);
-        sample.otherBytes = static_cast<std::int64_t>(io->OtherTransferCount);
+    if (parts.times) {
+        sample.kernelTime = hundredNs(figures.kernelNs);
+        sample.userTime = hundredNs(figures.userNs);
     }
-    if (const auto memory = queryMemory(platform, handle)) {
-        sample.workingSet = static_cast<std::int64_t>(memory->WorkingSetSize);
-        sample.peakWorkingSet = static_cast<std::int64_t>(memory->PeakWorkingSetSize);
-        sample.pagefileUsage = static_cast<std::int64_t>(memory->PagefileUsage);
-        sample.peakPagefileUsage = static_cast<std::int64_t>(memory->PeakPagefileUsage);
+    if (parts.io) {
+        sample.readBytes = static_cast<std::int64_t>(figures.readBytes);
+        sample.writeBytes = static_cast<std::int64_t>(figures.writeBytes);
+    }
+    if (parts.memory) {
+        sample.workingSet = static_cast<std::int64_t>(figures.resident);
+        sample.peakWorkingSet = static_cast<std::int64_t>(figures.residentPeak);
+        sample.pagefileUsage = static_cast<std::int64_t>(figures.privateBytes);
+        sample.peakPagefileUsage = static_cast<std::int64_t>(figures.privatePeak);
     }
     return true;
 }

@@ -1,22 +1,12 @@
 #include "inspector/reading/InspectorReading.h"
 
+#include <array>
 #include <optional>
 
 namespace tarnel {
 namespace {
 
 constexpr std::size_t kRetryShortfall = 8;
-
-std::optional<std::int64_t> startTime(Platform& platform, const ProcessHandle& process) {
-    FILETIME creation;
-    FILETIME exit;
-    FILETIME kernel;
-    FILETIME user;
-    if (!process || !platform.GetProcessTimes(process, &creation, &exit, &kernel, &user)) {
-        return std::nullopt;
-    }
-    return fileTimeToInt64(creation);
-}
 
 }  // namespace
 
@@ -25,19 +15,17 @@ ProcessCheck checkListedProcess(Platform& platform, const ProcessHandle& process
     const auto listed = [created](std::optional<std::int64_t> start) {
         return start && (created == 0 || *start == created);
     };
-    if (!process) {
-        // Its times need no right to read it: they tell a process that runs from one that is gone.
-        const ProcessHandle limited = platform.OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, pid);
-        return listed(startTime(platform, limited)) ? ProcessCheck::Denied : ProcessCheck::NotFound;
+    // A refused opening still tells a process that runs from one that is gone by its start time.
+    const ProcessOpening opening = platform.openProcess(pid, ProcessUse::Read);
+    if (!process || !opening.process) {
+        return listed(opening.startTime) ? ProcessCheck::Denied : ProcessCheck::NotFound;
     }
     // An ended process that is not yet reaped keeps its identifier and start time, but no longer
     // has the executable that every listed process has.
-    HMODULE module = 0;
-    std::uint32_t needed = 0;
-    const bool hasModule = platform.EnumProcessModules(process, &module, sizeof module, &needed) &&
-                           needed >= sizeof module;
-    return listed(startTime(platform, process)) && hasModule ? ProcessCheck::Listed
-                                                             : ProcessCheck::NotFound;
+    std::array<char, kPathCapacity> path;
+    const bool hasExecutable = platform.executablePath(opening.process, path).has_value();
+    return listed(opening.process.startTime()) && hasExecutable ? ProcessCheck::Listed
+                                                                : ProcessCheck::NotFound;
 }
 
 void walkRegions(Platform& platform, const ProcessHandle& process, RegionWalk& walk,
@@ -79,7 +67,7 @@ ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, std::uint32_t pid
 HeapEntries readHeapEntries(Platform& platform, std::uint32_t pid, std::uint64_t heapId,
                             std::size_t limit) {
     HeapEntries read;
-    if (pid == platform.GetCurrentProcessId()) {
+    if (pid == platform.ownProcessId()) {
         read.ownProcess = true;
         return read;
     }

@@ -20,9 +20,9 @@ enum class ProcessCheck {
 };
 
 // Checks `process`, opened for reading under pid (or not opened), against the row's start time
-// `created` (100 ns since 1601; 0 takes whichever process has the identifier). Asked after the
-// reading, through the handle that pins the process, a Listed answer vouches for everything read
-// through it: the process was the listed one and ran all along.
+// `created` (the start time the platform gives; 0 takes whichever process has the identifier).
+// Asked after the reading, through the handle that pins the process, a Listed answer vouches for
+// everything read through it: the process was the listed one and ran all along.
 ProcessCheck checkListedProcess(Platform& platform, const ProcessHandle& process, std::uint32_t pid,
                                 std::int64_t created);
 

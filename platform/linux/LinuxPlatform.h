@@ -30,20 +30,16 @@ class LinuxPlatform : public Platform {
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-    bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) override;
+    bool processIds(std::vector<std::uint32_t>& ids) override;
+    ProcessOpening openProcess(std::uint32_t pid, ProcessUse use) override;
+    ProcessSampleParts sampleProcess(const ProcessRef& process, ProcessFigures& figures,
+                                     std::span<char> exePath) override;
+    std::optional<std::string_view> executablePath(const ProcessRef& process,
+                                                   std::span<char> path) override;
+    bool endProcess(const ProcessRef& process) override;
+    void closeProcess(const ProcessRef::State& state) override;
+    std::uint32_t ownProcessId() override;
     ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) override;
-    bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
-                            std::uint32_t* cbNeeded) override;
-    std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
-                                     std::uint32_t size) override;
-    std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
-                                       std::uint32_t size) override;
-    bool GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
-                         FILETIME* kernel, FILETIME* user) override;
-    bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) override;
-    bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
-                              std::uint32_t cb) override;
-    bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) override;
     void CloseHandle(const ProcessHandle::State& state) override;
 
     std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
@@ -53,7 +49,6 @@ class LinuxPlatform : public Platform {
     ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) override;
     bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) override;
     bool Heap32Next(HEAPENTRY32* entry) override;
-    std::uint32_t GetCurrentProcessId() override;
 
     std::uint32_t processorCount() override;
     std::uint64_t monotonicMs() override;
@@ -68,15 +63,6 @@ class LinuxPlatform : public Platform {
 
     // The slot of a handle that may query its process, or null.
     linux_platform::ProcessSlots::Slot* slotOf(const ProcessHandle& h);
-    // The stat of a process opened for its times alone; none once that process has ended.
-    std::optional<linux_platform::StatFields> limitedStat(const ProcessHandle& h);
-    // The whole text of one of the process's files, read through its kept descriptor.
-    std::optional<std::string_view> readProcessFile(linux_platform::ProcessSlots::Slot& slot,
-                                                    linux_platform::ProcFile which);
-    // The main module's path now, or nullopt when there is none or the process is gone.
-    std::optional<std::string_view> modulePath(const ProcessHandle& h, HMODULE module,
-                                               std::span<char> buffer);
-
     // The process's maps text and the mappings parsed from it, which point into the text. Held
     // only by the operation that reads them: a big address space's picture runs to megabytes.
     struct MapsReading {
@@ -111,7 +97,7 @@ class LinuxPlatform : public Platform {
     HeapWalkPlace heapWalk_;
     linux_platform::ChunkWalk chunks_;
     std::uint64_t ticksPerSecond_;
-    std::uint64_t bootTime100ns_;  // since 1601, the origin of FILETIME
+    std::uint64_t bootNs_;  // from 1970 to boot
 };
 
 }  // namespace tarnel

@@ -17,9 +17,6 @@ namespace {
 // grows only while more handles than this are open together.
 constexpr std::size_t kInitialSlots = 16;
 
-constexpr std::array<const char*, static_cast<std::size_t>(ProcFile::Count)> kFileNames = {
-    "stat", "status", "io"};
-
 }  // namespace
 
 ExeReading readExeLink(int dirFd, std::span<char> buffer) {
@@ -111,15 +108,6 @@ void ProcessSlots::retainOnly(std::span<const std::uint32_t> pids, std::uint32_t
             markStale(slot);
         }
     }
-}
-
-int ProcessSlots::file(Slot& slot, ProcFile which) {
-    UniqueFd& fd = slot.files[static_cast<std::size_t>(which)];
-    if (!fd) {
-        fd.reset(::openat(slot.dir.get(), kFileNames[static_cast<std::size_t>(which)],
-                          O_RDONLY | O_CLOEXEC));
-    }
-    return fd.get();
 }
 
 ProcessSlots::Slot* ProcessSlots::vacantSlot() {

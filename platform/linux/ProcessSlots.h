@@ -1,7 +1,6 @@
-// Descriptors of /proc/PID kept between short-lived handles, so that a process read at every tick
-// is looked up once and its stat, status and io files are opened once. A slot's directory
-// descriptor pins the process: reads through it fail once that process is gone, even after its
-// identifier has been given to another.
+// Descriptors of /proc/PID kept between short-lived handles of the address-space queries, so that
+// a process is looked up once. A slot's directory descriptor pins the process: reads through it
+// fail once that process is gone, even after its identifier has been given to another.
 #pragma once
 
 #include <array>
@@ -14,8 +13,6 @@
 #include "platform/linux/UniqueFd.h"
 
 namespace tarnel::linux_platform {
-
-enum class ProcFile : std::size_t { Stat, Status, Io, Count };
 
 // What the exe link of a process tells.
 enum class ExeLink {
@@ -39,9 +36,7 @@ class ProcessSlots {
         std::uint32_t pid = 0;
         std::uint64_t serial = 0;  // names this slot's life, handed to handles
         UniqueFd dir;
-        std::array<UniqueFd, static_cast<std::size_t>(ProcFile::Count)> files;
-        std::optional<std::uint64_t> startTicks;  // from stat, once read
-        std::uint32_t users = 0;                  // open handles
+        std::uint32_t users = 0;  // open handles
         std::uint64_t lastUse = 0;
         bool stale = true;  // no new handle may take it: empty, gone or refused
     };
@@ -56,10 +51,6 @@ class ProcessSlots {
     void release(std::uint64_t serial);
     // Gives up the slots of processes up to limit that are not in pids (ascending).
     void retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit);
-
-    // The slot's kept descriptor of one of its process's files, opened at first use; -1 when it
-    // cannot be opened.
-    static int file(Slot& slot, ProcFile which);
 
   private:
     Slot* vacantSlot();

@@ -9,7 +9,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr HMODULE kMainModule = 1;
 constexpr std::uint32_t kReadRights = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 constexpr std::uint64_t kPageSize = 4096;
 
@@ -27,7 +26,7 @@ ScriptedPlatform::Process& ScriptedPlatform::addProcess(std::uint32_t pid, std::
     p->pid = pid;
     p->modulePath = std::move(modulePath);
     p->identity = nextIdentity_++;
-    p->creationTime = p->identity * 10'000'000;
+    p->startTime = static_cast<std::int64_t>(p->identity) * 1'000'000'000;
     auto& slot = processes_[pid];
     slot = std::move(p);
     return *slot;
@@ -42,12 +41,9 @@ ScriptedPlatform::Process* ScriptedPlatform::findProcess(std::uint32_t pid) {
     return it == processes_.end() ? nullptr : it->second.get();
 }
 
-ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h) {
-    if (!h) {
-        return nullptr;
-    }
-    Process* p = findProcess(h.pid());
-    if (p == nullptr || p->identity != h.state().identity) {
+ScriptedPlatform::Process* ScriptedPlatform::live(std::uint32_t pid, std::uint64_t identity) {
+    Process* p = findProcess(pid);
+    if (p == nullptr || p->identity != identity) {
         return nullptr;
     }
     if (p->queriesBeforeExit == 0) {
@@ -60,123 +56,107 @@ ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h) {
     return p;
 }
 
-ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h, std::uint32_t rights) {
-    return (h.state().access & rights) != 0 ? live(h) : nullptr;
+ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h) {
+    return h ? live(h.pid(), h.state().identity) : nullptr;
 }
 
-bool ScriptedPlatform::EnumProcesses(std::uint32_t* ids, std::uint32_t cb,
-                                     std::uint32_t* cbReturned) {
-    if (cbReturned == nullptr || (ids == nullptr && cb >= 4)) {
-        return false;
-    }
-    std::uint32_t n = 0;
-    for (const auto& [pid, process] : processes_) {
-        if (n >= cb / 4) {
-            break;
-        }
-        ids[n++] = pid;
-    }
-    *cbReturned = n * 4;
-    return true;
-}
-
-ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
+ScriptedPlatform::Process* ScriptedPlatform::opened(std::uint32_t pid) {
     Process* p = findProcess(pid);
-    constexpr std::uint32_t kKnownRights =
-        kReadRights | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
-    if (p == nullptr || !p->openable || (p->unreadable && (desiredAccess & kReadRights) != 0) ||
-        (desiredAccess & kKnownRights) == 0) {
-        return {};
-    }
     if (p->opensBeforeExit == 0) {
         removeProcess(pid);
-        return {};
+        return nullptr;
     }
     if (p->opensBeforeExit > 0) {
         --p->opensBeforeExit;
     }
     ++p->opens;
     ++openHandles_;
-    ProcessHandle::State state;
-    state.pid = pid;
-    state.access = desiredAccess;
-    state.identity = p->identity;
     if (p->onOpen) {
         p->onOpen(*p);
     }
-    return ProcessHandle(this, state);
+    return p;
 }
 
-bool ScriptedPlatform::EnumProcessModules(const ProcessHandle& h, HMODULE* modules,
-                                          std::uint32_t cb, std::uint32_t* cbNeeded) {
-    Process* p = live(h, kReadRights);
-    if (p == nullptr || cbNeeded == nullptr || (modules == nullptr && cb >= sizeof(HMODULE))) {
-        return false;
-    }
-    const bool hasModule = !p->modulePath.empty();
-    *cbNeeded = hasModule ? sizeof(HMODULE) : 0;
-    if (hasModule && cb >= sizeof(HMODULE)) {
-        modules[0] = kMainModule;
+bool ScriptedPlatform::processIds(std::vector<std::uint32_t>& ids) {
+    ids.clear();
+    for (const auto& [pid, process] : processes_) {
+        ids.push_back(pid);
     }
     return true;
 }
 
-const std::string* ScriptedPlatform::modulePath(const ProcessHandle& h, HMODULE module) {
-    // 0 stands for the executable too, so a caller that listed no modules can still name it.
-    const Process* p = live(h, kReadRights);
-    return p == nullptr || p->modulePath.empty() || (module != kMainModule && module != 0)
-               ? nullptr
-               : &p->modulePath;
-}
-
-std::uint32_t ScriptedPlatform::GetModuleBaseNameA(const ProcessHandle& h, HMODULE module,
-                                                   char* name, std::uint32_t size) {
-    const std::string* path = modulePath(h, module);
-    return path == nullptr ? 0 : copyTruncated(baseNameOf(*path), name, size);
-}
-
-std::uint32_t ScriptedPlatform::GetModuleFileNameExA(const ProcessHandle& h, HMODULE module,
-                                                     char* name, std::uint32_t size) {
-    const std::string* path = modulePath(h, module);
-    return path == nullptr ? 0 : copyTruncated(*path, name, size);
-}
-
-bool ScriptedPlatform::GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
-                                       FILETIME* kernel, FILETIME* user) {
-    Process* p = live(h, kReadRights | PROCESS_QUERY_LIMITED_INFORMATION);
-    if (p == nullptr || creation == nullptr || exit == nullptr || kernel == nullptr ||
-        user == nullptr) {
-        return false;
+ProcessOpening ScriptedPlatform::openProcess(std::uint32_t pid, ProcessUse use) {
+    ProcessOpening opening;
+    opening.refusal = OpenRefusal::NotFound;
+    const Process* found = findProcess(pid);
+    if (found == nullptr || !found->openable) {
+        return opening;
     }
-    *creation = int64ToFileTime(p->creationTime);
-    *exit = FILETIME{};
-    *kernel = int64ToFileTime(p->kernelTime);
-    *user = int64ToFileTime(p->userTime);
-    return true;
-}
-
-bool ScriptedPlatform::GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) {
-    Process* p = live(h, kReadRights);
-    if (p == nullptr || counters == nullptr) {
-        return false;
+    opening.startTime = found->startTime;
+    if (use == ProcessUse::Read && found->unreadable) {
+        opening.refusal = OpenRefusal::AccessDenied;
+        return opening;
     }
-    *counters = p->io;
-    return true;
-}
-
-bool ScriptedPlatform::GetProcessMemoryInfo(const ProcessHandle& h,
-                                            PROCESS_MEMORY_COUNTERS* counters, std::uint32_t cb) {
-    Process* p = live(h, kReadRights);
-    if (p == nullptr || counters == nullptr || cb < sizeof(PROCESS_MEMORY_COUNTERS)) {
-        return false;
+    Process* p = opened(pid);
+    if (p == nullptr) {
+        opening.startTime.reset();
+        return opening;
     }
-    *counters = p->memory;
-    counters->cb = sizeof(PROCESS_MEMORY_COUNTERS);
-    return true;
+    ProcessRef::State state;
+    state.pid = pid;
+    state.use = use;
+    state.startTime = p->startTime;
+    state.identity = p->identity;
+    opening.process = ProcessRef(this, state);
+    opening.refusal = OpenRefusal::None;
+    return opening;
 }
 
-bool ScriptedPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
-    Process* p = live(h, PROCESS_TERMINATE);
+std::optional<std::string_view> ScriptedPlatform::executablePath(const ProcessRef& process,
+                                                                 std::span<char> path) {
+    const Process* p = process.reads() ? live(process.pid(), process.state().identity) : nullptr;
+    if (p == nullptr || p->modulePath.empty() || path.empty()) {
+        return std::nullopt;
+    }
+    const std::size_t n = std::min(p->modulePath.size(), path.size() - 1);
+    std::copy_n(p->modulePath.data(), n, path.data());
+    path[n] = '\0';
+    return std::string_view(path.data(), n);
+}
+
+ProcessSampleParts ScriptedPlatform::sampleProcess(const ProcessRef& process,
+                                                   ProcessFigures& figures,
+                                                   std::span<char> exePath) {
+    ProcessSampleParts parts;
+    parts.exePath = executablePath(process, exePath);
+    if (!process.reads()) {
+        return parts;
+    }
+    const std::uint32_t pid = process.pid();
+    const std::uint64_t identity = process.state().identity;
+    if (const Process* p = live(pid, identity)) {
+        figures.kernelNs = p->figures.kernelNs;
+        figures.userNs = p->figures.userNs;
+        parts.times = true;
+    }
+    if (const Process* p = live(pid, identity)) {
+        figures.resident = p->figures.resident;
+        figures.residentPeak = p->figures.residentPeak;
+        figures.privateBytes = p->figures.privateBytes;
+        figures.privatePeak = p->figures.privatePeak;
+        parts.memory = true;
+    }
+    if (const Process* p = live(pid, identity)) {
+        figures.readBytes = p->figures.readBytes;
+        figures.writeBytes = p->figures.writeBytes;
+        parts.io = true;
+    }
+    return parts;
+}
+
+bool ScriptedPlatform::endProcess(const ProcessRef& process) {
+    Process* p =
+        process && !process.reads() ? live(process.pid(), process.state().identity) : nullptr;
     if (p == nullptr || p->terminateFails) {
         return false;
     }
@@ -185,13 +165,38 @@ bool ScriptedPlatform::TerminateProcess(const ProcessHandle& h, std::uint32_t) {
     return true;
 }
 
+void ScriptedPlatform::closeProcess(const ProcessRef::State&) {
+    --openHandles_;
+}
+
+std::uint32_t ScriptedPlatform::ownProcessId() {
+    return ownPid;
+}
+
+ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
+    const Process* found = findProcess(pid);
+    if (found == nullptr || !found->openable || found->unreadable ||
+        (desiredAccess & kReadRights) == 0) {
+        return {};
+    }
+    Process* p = opened(pid);
+    if (p == nullptr) {
+        return {};
+    }
+    ProcessHandle::State state;
+    state.pid = pid;
+    state.access = desiredAccess;
+    state.identity = p->identity;
+    return ProcessHandle(this, state);
+}
+
 void ScriptedPlatform::CloseHandle(const ProcessHandle::State&) {
     --openHandles_;
 }
 
 std::size_t ScriptedPlatform::VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
                                              MEMORY_BASIC_INFORMATION* info, std::size_t size) {
-    Process* p = live(h, kReadRights);
+    Process* p = live(h);
     if (p == nullptr || info == nullptr || size < sizeof(MEMORY_BASIC_INFORMATION) ||
         (userSpaceTop && address >= *userSpaceTop)) {
         return 0;
@@ -223,7 +228,7 @@ bool ScriptedPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t a
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
-    Process* p = live(h, PROCESS_VM_READ);
+    Process* p = (h.state().access & PROCESS_VM_READ) != 0 ? live(h) : nullptr;
     if (p == nullptr || (buffer == nullptr && size > 0)) {
         return false;
     }
@@ -310,10 +315,6 @@ bool ScriptedPlatform::deliverHeapEntry(HEAPENTRY32* entry) {
     *entry = heap->entries[heapWalkNext_++];
     heapWalk_.deliver(*entry);
     return true;
-}
-
-std::uint32_t ScriptedPlatform::GetCurrentProcessId() {
-    return currentProcessId;
 }
 
 }  // namespace tarnel

@@ -20,20 +20,18 @@ class ScriptedPlatform : public Platform {
     struct Process {
         std::uint32_t pid = 0;
         std::string modulePath;  // empty: the process has no module
-        bool openable = true;    // false: every open is refused
-        // true: the rights to read it are refused (a process that is not dumpable); it may still
-        // be ended and its times read with PROCESS_QUERY_LIMITED_INFORMATION
+        bool openable = true;    // false: every open is refused as if it were not found
+        // true: opens for reading are refused (a process that is not dumpable); it may still be
+        // opened for ending
         bool unreadable = false;
         bool terminateFails = false;
-        std::uint64_t creationTime = 0;  // 100-ns units; each new process gets its own
-        std::uint64_t kernelTime = 0;    // 100-ns units
-        std::uint64_t userTime = 0;
-        IO_COUNTERS io;
-        PROCESS_MEMORY_COUNTERS memory;
+        std::int64_t startTime = 0;  // each new process gets its own
+        ProcessFigures figures;
         // At or above 0: the process ends once this many more opens have succeeded.
         int opensBeforeExit = -1;
-        // At or above 0: the process ends once this many more queries through a handle have
-        // answered, so that it can end between two queries of one handle.
+        // At or above 0: the process ends once this many more queries have answered, so that it
+        // can end between two of them. Each part of a sample is one query: the executable's
+        // path, the times, the memory and the input/output, in that order.
         int queriesBeforeExit = -1;
         // Runs at each successful open, before the query made through it: scripts readings
         // call by call.
@@ -83,22 +81,18 @@ class ScriptedPlatform : public Platform {
     std::function<void(MachineSample&)> onSampleMachine;
     int machineSamples = 0;  // samples taken so far
     std::string locale = "C.UTF-8";
-    std::uint32_t currentProcessId = 99999;
+    std::uint32_t ownPid = 99999;
 
-    bool EnumProcesses(std::uint32_t* ids, std::uint32_t cb, std::uint32_t* cbReturned) override;
+    bool processIds(std::vector<std::uint32_t>& ids) override;
+    ProcessOpening openProcess(std::uint32_t pid, ProcessUse use) override;
+    ProcessSampleParts sampleProcess(const ProcessRef& process, ProcessFigures& figures,
+                                     std::span<char> exePath) override;
+    std::optional<std::string_view> executablePath(const ProcessRef& process,
+                                                   std::span<char> path) override;
+    bool endProcess(const ProcessRef& process) override;
+    void closeProcess(const ProcessRef::State& state) override;
+    std::uint32_t ownProcessId() override;
     ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) override;
-    bool EnumProcessModules(const ProcessHandle& h, HMODULE* modules, std::uint32_t cb,
-                            std::uint32_t* cbNeeded) override;
-    std::uint32_t GetModuleBaseNameA(const ProcessHandle& h, HMODULE module, char* name,
-                                     std::uint32_t size) override;
-    std::uint32_t GetModuleFileNameExA(const ProcessHandle& h, HMODULE module, char* name,
-                                       std::uint32_t size) override;
-    bool GetProcessTimes(const ProcessHandle& h, FILETIME* creation, FILETIME* exit,
-                         FILETIME* kernel, FILETIME* user) override;
-    bool GetProcessIoCounters(const ProcessHandle& h, IO_COUNTERS* counters) override;
-    bool GetProcessMemoryInfo(const ProcessHandle& h, PROCESS_MEMORY_COUNTERS* counters,
-                              std::uint32_t cb) override;
-    bool TerminateProcess(const ProcessHandle& h, std::uint32_t exitCode) override;
     void CloseHandle(const ProcessHandle::State& state) override;
 
     std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
@@ -108,7 +102,6 @@ class ScriptedPlatform : public Platform {
     ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) override;
     bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) override;
     bool Heap32Next(HEAPENTRY32* entry) override;
-    std::uint32_t GetCurrentProcessId() override;
 
     std::uint32_t processorCount() override;
     std::uint64_t monotonicMs() override;
@@ -118,12 +111,12 @@ class ScriptedPlatform : public Platform {
     std::string characterLocale() override { return locale; }
 
   private:
+    // The process of this identity for one more query, or null when it has ended.
+    Process* live(std::uint32_t pid, std::uint64_t identity);
     // The process a handle opened, or null when it has ended since.
     Process* live(const ProcessHandle& h);
-    // The same, and null too when the handle holds none of rights.
-    Process* live(const ProcessHandle& h, std::uint32_t rights);
-    // The executable's path for a module token, or null.
-    const std::string* modulePath(const ProcessHandle& h, HMODULE module);
+    // Takes one successful open, or ends the process when its opens are counted out.
+    Process* opened(std::uint32_t pid);
     bool deliverHeapEntry(HEAPENTRY32* entry);
 
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;

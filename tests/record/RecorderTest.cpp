@@ -49,8 +49,8 @@ class RecorderTest : public ::testing::Test {
     ScriptedPlatform::Process& busy(std::uint32_t pid) {
         ScriptedPlatform::Process& p = platform.addProcess(pid, kProgram);
         p.onOpen = [](ScriptedPlatform::Process& q) {
-            q.userTime += 100000;  // one open per reading
-            q.io.ReadTransferCount += 1000;
+            q.figures.userNs += 10000000;  // one open per reading
+            q.figures.readBytes += 1000;
         };
         return p;
     }

@@ -133,7 +133,7 @@ TEST_F(ProcessCommandsTest, ViewVirtualMemoryAndDoubleClickInspectTheSelectedRow
     EXPECT_EQ(byCommand->name, "beta");
     // With its start time, so that another process under the identifier is not shown as it.
     EXPECT_EQ(byCommand->created,
-              static_cast<std::int64_t>(platform_.findProcess(kBeta)->creationTime));
+              static_cast<std::int64_t>(platform_.findProcess(kBeta)->startTime));
 
     select("alpha");
     const std::optional<Opened> byDoubleClick = inspectorOpenedBy([this] { doubleClick(); });

@@ -386,7 +386,7 @@ TEST_F(TrayDialogTest, ARunHiddenInTheTrayGoesOnWatchingUntilQuit) {
         }
         d.CallAfter([&] {
             // The run went on after the window was hidden.
-            worker.kernelTime += 1'000'000;
+            worker.figures.kernelNs += 100'000'000;
             d.OnWatchTick();
             const std::vector<ScreenRect> icons = embeddedIcons();
             if (!icons.empty()) {

@@ -33,21 +33,21 @@ constexpr const char* kWorkerPath = "/opt/app/worker";
 // The figures of a watched process's first reading.
 ScriptedPlatform::Process& addWorker(ScriptedPlatform& platform, std::uint32_t pid) {
     ScriptedPlatform::Process& p = platform.addProcess(pid, kWorkerPath);
-    p.memory.WorkingSetSize = 1'000'000;
-    p.memory.PeakWorkingSetSize = 1'500'000;
-    p.memory.PagefileUsage = 3'000'000;
-    p.memory.PeakPagefileUsage = 3'500'000;
-    p.io.ReadTransferCount = 1'234'567;
-    p.io.WriteTransferCount = 10'000;
+    p.figures.resident = 1'000'000;
+    p.figures.residentPeak = 1'500'000;
+    p.figures.privateBytes = 3'000'000;
+    p.figures.privatePeak = 3'500'000;
+    p.figures.readBytes = 1'234'567;
+    p.figures.writeBytes = 10'000;
     return p;
 }
 
 // Moves a process on by one cycle: processor time and bytes read grow, the working set follows.
 void work(ScriptedPlatform::Process& p, std::uint64_t workingSet) {
-    p.kernelTime += 2'000'000;
-    p.userTime += 5'000'000;
-    p.memory.WorkingSetSize = workingSet;
-    p.io.ReadTransferCount += 1'000'000;
+    p.figures.kernelNs += 200'000'000;
+    p.figures.userNs += 500'000'000;
+    p.figures.resident = workingSet;
+    p.figures.readBytes += 1'000'000;
 }
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
@@ -182,9 +182,8 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
     // One cycle later: 0.2 s of kernel and 0.5 s of user time over 4 processors, and 3725 s
     // since the first cycle.
     work(worker, 995'904);
-    worker.memory.PeakWorkingSetSize = 2'000'000;
-    worker.memory.PagefileUsage = 3'100'000;
-    worker.io.OtherTransferCount = 512;
+    worker.figures.residentPeak = 2'000'000;
+    worker.figures.privateBytes = 3'100'000;
     platform.advance(3'725'000);
     d.OnWatchTick();
 
@@ -208,10 +207,10 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
         {IDC_PAGEFILE_DELTA_PEAK, "0"},
         {IDC_IO_READ, "2,234,567"},
         {IDC_IO_WRITE, "10,000"},
-        {IDC_IO_OTHER, "512"},
+        {IDC_IO_OTHER, "0"},
         {IDC_IO_DELTA_READ, "1,000,000"},
         {IDC_IO_DELTA_WRITE, "0"},
-        {IDC_IO_DELTA_OTHER, "512"},
+        {IDC_IO_DELTA_OTHER, "0"},
         {IDC_GRAPH_SCALE, "20% / div"},
     };
     for (const auto& [id, value] : expected) {
@@ -224,7 +223,7 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
     // back within the edit, it takes the dialog's size again.
     auto* written = d.ControlAs<wxTextCtrl>(IDC_IO_WRITE);
     const double normalSize = d.GetFont().GetFractionalPointSize();
-    worker.io.WriteTransferCount = 2'726'297'600'000;
+    worker.figures.writeBytes = 2'726'297'600'000;
     platform.advance(100);
     d.OnWatchTick();
     EXPECT_EQ(text(IDC_IO_WRITE), "2,726,297,600,000");
@@ -232,7 +231,7 @@ TEST_F(MainDialogTest, ProcessWatchShowsThePidFirstAndTheRecordsValuesNext) {
     EXPECT_LT(written->GetFont().GetFractionalPointSize(), normalSize);
     ASSERT_NE(written->GetToolTip(), nullptr);
     EXPECT_EQ(written->GetToolTip()->GetTip(), "2,726,297,600,000");
-    worker.io.WriteTransferCount = 10'000;
+    worker.figures.writeBytes = 10'000;
     platform.advance(100);
     d.OnWatchTick();
     EXPECT_EQ(written->GetFont().GetFractionalPointSize(), normalSize);
@@ -478,14 +477,14 @@ TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {
     platform.machine.memory->available = 4ULL << 20;
     platform.machine.memory->committed = 6ULL << 20;
     ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
-    worker.memory.PeakPagefileUsage = 8'000'000;
+    worker.figures.privatePeak = 8'000'000;
     CTarnelDlg& d = open();
     d.OnMachineRefresh();
     selectRow(kWorkerPid);
     click(IDC_START);
     d.OnWatchTick();
     work(worker, 2'000'000);
-    worker.memory.PeakWorkingSetSize = 3'000'000;
+    worker.figures.residentPeak = 3'000'000;
     d.OnWatchTick();
     click(IDC_START);
 
@@ -541,7 +540,7 @@ TEST_F(MainDialogTest, ScaleTextShowsWholeOnOneLine) {
         {9'000'000'000'000, "2,000,000,000,000 / div"},
     };
     for (const auto& c : cases) {
-        worker.io.ReadTransferCount = c.read;
+        worker.figures.readBytes = c.read;
         d.OnWatchTick();
         ASSERT_EQ(text(IDC_GRAPH_SCALE), c.text);
         PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(shown));

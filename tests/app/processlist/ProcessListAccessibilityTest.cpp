@@ -15,9 +15,9 @@ namespace {
 
 TEST(ProcessListAccessibility, AScreenReaderReadsTheHeadingsAndEveryRowInTheShownOrder) {
     ScriptedPlatform platform;
-    platform.addProcess(31, "/usr/bin/zsh").memory.WorkingSetSize = 9'999;
-    platform.addProcess(9, "/usr/bin/Notepad").memory.WorkingSetSize = 12'345'678;
-    platform.addProcess(100, "/usr/bin/editor").io.ReadTransferCount = 1'048'576;
+    platform.addProcess(31, "/usr/bin/zsh").figures.resident = 9'999;
+    platform.addProcess(9, "/usr/bin/Notepad").figures.resident = 12'345'678;
+    platform.addProcess(100, "/usr/bin/editor").figures.readBytes = 1'048'576;
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "process list");
     auto* list = new wxDataViewCtrl(frame, 1009, wxPoint(0, 0), wxSize(640, 300),

@@ -38,7 +38,7 @@ class ProcessListViewTest : public ::testing::Test {
     ScriptedPlatform::Process& add(std::uint32_t pid, const std::string& name, int cpu = 0) {
         auto& p = platform_.addProcess(pid, "/usr/bin/" + name);
         p.onOpen = [cpu](ScriptedPlatform::Process& self) {
-            self.userTime += static_cast<std::uint64_t>(cpu) * 100'000;
+            self.figures.userNs += static_cast<std::uint64_t>(cpu) * 10'000'000;
         };
         return p;
     }
@@ -130,8 +130,8 @@ TEST_F(ProcessListViewTest, HeadingsShowWholeWithTheirSortArrow) {
 // A figure cut short reads as another figure: a column widens to its widest text, and back.
 TEST_F(ProcessListViewTest, NumericColumnsWidenToTheirWidestTextAndBack) {
     ScriptedPlatform::Process& big = add(4194304, "big");
-    big.memory.WorkingSetSize = 1'234'567'890'123;
-    big.io.ReadTransferCount = 98'765'432'101'234;
+    big.figures.resident = 1'234'567'890'123;
+    big.figures.readBytes = 98'765'432'101'234;
     add(8, "small");
     view_->OnListUpdate(1);
     const std::pair<int, std::vector<std::string>> cells[] = {
@@ -221,9 +221,9 @@ TEST_F(ProcessListViewTest, ClickedHeadingSortsOnceAndShowsTheDirection) {
 }
 
 TEST_F(ProcessListViewTest, NumericColumnsSortByValue) {
-    add(10, "big").memory.WorkingSetSize = 12'345'678;
-    add(20, "small").memory.WorkingSetSize = 9'999;
-    add(30, "middle").memory.WorkingSetSize = 500'000;
+    add(10, "big").figures.resident = 12'345'678;
+    add(20, "small").figures.resident = 9'999;
+    add(30, "middle").figures.resident = 500'000;
     view_->OnListUpdate(1);
 
     clickColumn(kColumnMemUsage);

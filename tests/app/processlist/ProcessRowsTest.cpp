@@ -36,12 +36,12 @@ ListedProcesses collectFirst(Platform& platform, std::uint32_t processorCount) {
 // Times that a process reads in the first pass, and from its second open (the second pass) on.
 void scriptTimes(ScriptedPlatform::Process& p, std::uint64_t kernel1, std::uint64_t user1,
                  std::uint64_t kernel2, std::uint64_t user2) {
-    p.kernelTime = kernel1;
-    p.userTime = user1;
+    p.figures.kernelNs = kernel1;
+    p.figures.userNs = user1;
     p.onOpen = [=](ScriptedPlatform::Process& self) {
         if (self.opens == 2) {
-            self.kernelTime = kernel2;
-            self.userTime = user2;
+            self.figures.kernelNs = kernel2;
+            self.figures.userNs = user2;
         }
     };
 }
@@ -70,15 +70,13 @@ TEST(CollectProcessRows, ListsOpenableNamedProcessesInSystemOrder) {
 TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
     ScriptedPlatform platform;
     auto& p = platform.addProcess(4242, "/usr/lib/firefox/firefox-bin");
-    scriptTimes(p, 1'000'000, 2'000'000, 1'000'000, 2'000'000 + 12'345'000);
-    p.memory.WorkingSetSize = 12'345'678;
-    p.memory.PeakWorkingSetSize = 99'999'999;
-    p.memory.PagefileUsage = 5'000;
-    p.memory.PeakPagefileUsage = 9'999;
-    p.io.ReadTransferCount = 1'234'567'890;
-    p.io.WriteTransferCount = 7;
-    p.io.OtherTransferCount = 555;
-    p.io.ReadOperationCount = 3;
+    scriptTimes(p, 100'000'000, 200'000'000, 100'000'000, 200'000'000 + 1'234'500'000);
+    p.figures.resident = 12'345'678;
+    p.figures.residentPeak = 99'999'999;
+    p.figures.privateBytes = 5'000;
+    p.figures.privatePeak = 9'999;
+    p.figures.readBytes = 1'234'567'890;
+    p.figures.writeBytes = 7;
 
     const std::vector<ProcessRow> rows = collectFirst(platform, 4).rows;
 
@@ -94,10 +92,10 @@ TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
 TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
     ScriptedPlatform platform;
     auto& p = platform.addProcess(50, "/bin/gone");
-    p.userTime = 5'000'000;
-    p.memory.WorkingSetSize = 4096;
-    p.io.ReadTransferCount = 10;
-    p.queriesBeforeExit = 3;  // the name and the times in the first pass, the name in the second
+    p.figures.userNs = 500'000'000;
+    p.figures.resident = 4096;
+    p.figures.readBytes = 10;
+    p.queriesBeforeExit = 5;  // the whole first pass, the name in the second
 
     const std::vector<ProcessRow> rows = collectFirst(platform, 1).rows;
 
@@ -109,20 +107,18 @@ TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {
 
 // CPU of a first List Update: the time between its two readings, in 10 ms per processor.
 TEST(CollectProcessRows, CpuIsTheTimeBetweenThePassesPerProcessor) {
-    const std::uint64_t negative = static_cast<std::uint64_t>(-5);
     const struct {
         const char* what;
         std::uint32_t processors;
         std::uint64_t kernel1, user1, kernel2, user2;
         const char* cpu;
     } cases[] = {
-        {"divided by the processors, truncated", 4, 1'000'000, 2'000'000, 1'000'000, 14'345'000,
-         "30"},
-        {"no processor count divides by nothing", 0, 1'000'000, 2'000'000, 1'000'000, 14'345'000,
-         "123"},
-        {"grouped in thousands", 1, 0, 0, 0, 123'456'700'000, "1,234,567"},
-        {"a negative time counts as 0", 1, 0, 1'000'000, negative, 1'200'000, "2"},
-        {"a second reading below the first is no time", 1, 5'000'000, 0, 1'000'000, 0, "0"},
+        {"divided by the processors, truncated", 4, 100'000'000, 200'000'000, 100'000'000,
+         1'434'500'000, "30"},
+        {"no processor count divides by nothing", 0, 100'000'000, 200'000'000, 100'000'000,
+         1'434'500'000, "123"},
+        {"grouped in thousands", 1, 0, 0, 0, 12'345'670'000'000, "1,234,567"},
+        {"a second reading below the first is no time", 1, 500'000'000, 0, 100'000'000, 0, "0"},
     };
     for (const auto& c : cases) {
         ScriptedPlatform platform;
@@ -141,18 +137,18 @@ TEST(CollectProcessRows, CpuCountsFromThePreviousListUpdate) {
     auto& reused = platform.addProcess(20, "/bin/old");
     CpuBaseline baseline;
 
-    steady.onOpen = [](ScriptedPlatform::Process& self) { self.userTime += 1'000'000; };
+    steady.onOpen = [](ScriptedPlatform::Process& self) { self.figures.userNs += 100'000'000; };
     collectProcessRows(platform, 2, baseline);
     EXPECT_EQ(platform.sleptMs, kFirstCpuIntervalMs);
     EXPECT_EQ(steady.opens, 2u);
 
     steady.onOpen = nullptr;
-    steady.userTime += 60'000'000;
+    steady.figures.userNs += 6'000'000'000;
     // Its identifier went to a new process, which has used all its time since.
-    reused.creationTime += 1;
-    reused.userTime = 2'000'000;
+    reused.startTime += 1;
+    reused.figures.userNs = 200'000'000;
     auto& started = platform.addProcess(30, "/bin/new");
-    started.kernelTime = 400'000;
+    started.figures.kernelNs = 40'000'000;
     const std::vector<ProcessRow> rows = collectProcessRows(platform, 2, baseline).rows;
 
     EXPECT_EQ(platform.sleptMs, kFirstCpuIntervalMs);
@@ -170,21 +166,21 @@ TEST(CollectProcessRows, EachProcessKeepsItsOwnFirstPassTotal) {
     ScriptedPlatform platform;
     // Its second-pass opening also lets process 40 be opened.
     auto& first = platform.addProcess(10, "/bin/a");
-    first.userTime = 10'000'000;
+    first.figures.userNs = 1'000'000'000;
     first.onOpen = [&platform](ScriptedPlatform::Process& self) {
         if (self.opens == 2) {
-            self.userTime = 10'300'000;
+            self.figures.userNs = 1'030'000'000;
             platform.findProcess(40)->openable = true;
         }
     };
     // Ends after the first pass's open.
     auto& ending = platform.addProcess(20, "/bin/b");
-    scriptTimes(ending, 0, 50'000'000, 0, 50'000'000);
+    scriptTimes(ending, 0, 5'000'000'000, 0, 5'000'000'000);
     ending.opensBeforeExit = 1;
-    scriptTimes(platform.addProcess(30, "/bin/c"), 0, 90'000'000, 0, 90'500'000);
+    scriptTimes(platform.addProcess(30, "/bin/c"), 0, 9'000'000'000, 0, 9'050'000'000);
     // Refused in the first pass, readable from the second: counts from 0.
     auto& late = platform.addProcess(40, "/bin/d");
-    late.userTime = 700'000;
+    late.figures.userNs = 70'000'000;
     late.openable = false;
 
     const std::vector<ProcessRow> rows = collectFirst(platform, 1).rows;

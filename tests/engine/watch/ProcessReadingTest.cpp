@@ -15,16 +15,14 @@ class ProcessReadingTest : public ::testing::Test {
   protected:
     ProcessReadingTest() {
         ScriptedPlatform::Process& p = platform.addProcess(42, "/usr/bin/Editor");
-        p.kernelTime = 1000;
-        p.userTime = 2000;
-        p.io.ReadTransferCount = 10;
-        p.io.WriteTransferCount = 20;
-        p.io.OtherTransferCount = 30;
-        p.io.ReadOperationCount = 99;
-        p.memory.WorkingSetSize = 100;
-        p.memory.PeakWorkingSetSize = 200;
-        p.memory.PagefileUsage = 300;
-        p.memory.PeakPagefileUsage = 400;
+        p.figures.kernelNs = 100'099;  // the watch counts whole 100-ns units
+        p.figures.userNs = 200'000;
+        p.figures.readBytes = 10;
+        p.figures.writeBytes = 20;
+        p.figures.resident = 100;
+        p.figures.residentPeak = 200;
+        p.figures.privateBytes = 300;
+        p.figures.privatePeak = 400;
     }
 
     ScriptedPlatform::Process& process() { return *platform.findProcess(42); }
@@ -41,15 +39,15 @@ class ProcessReadingTest : public ::testing::Test {
     ProcessSample sample;
 };
 
-TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneHandle) {
+TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneReference) {
     ASSERT_TRUE(readProcessSample(platform, target, module, sample));
-    EXPECT_EQ(target.created, static_cast<std::int64_t>(process().creationTime));
+    EXPECT_EQ(target.created, static_cast<std::int64_t>(process().startTime));
     EXPECT_EQ(path(), "/usr/bin/Editor");
     EXPECT_EQ(sample.kernelTime, 1000);
     EXPECT_EQ(sample.userTime, 2000);
     EXPECT_EQ(sample.readBytes, 10);
     EXPECT_EQ(sample.writeBytes, 20);
-    EXPECT_EQ(sample.otherBytes, 30);
+    EXPECT_EQ(sample.otherBytes, 0);
     EXPECT_EQ(sample.workingSet, 100);
     EXPECT_EQ(sample.peakWorkingSet, 200);
     EXPECT_EQ(sample.pagefileUsage, 300);
@@ -57,14 +55,6 @@ TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneHandle) {
     // Every open checks the process again on Linux; one reading needs only one.
     EXPECT_EQ(process().opens, 1u);
     EXPECT_EQ(platform.openHandles(), 0);
-}
-
-TEST_F(ProcessReadingTest, ATimeNegativeAsSignedReadsAsZero) {
-    process().kernelTime = 0x8000000000000000ULL;
-    process().userTime = 0xFFFFFFFFFFFFFFFFULL;
-    ASSERT_TRUE(readAnew());
-    EXPECT_EQ(sample.kernelTime, 0);
-    EXPECT_EQ(sample.userTime, 0);
 }
 
 TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
@@ -80,13 +70,14 @@ TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
     };
     for (const auto& c : cases) {
         ScriptedPlatform::Process& watched = platform.addProcess(42, "/usr/bin/Editor");
-        watched.kernelTime = watched.io.ReadTransferCount = watched.memory.WorkingSetSize = 7777;
+        watched.figures.kernelNs = 777'700;
+        watched.figures.readBytes = watched.figures.resident = 7777;
         ASSERT_TRUE(readAnew());
         c.end(platform);
         if (ScriptedPlatform::Process* p = platform.findProcess(42)) {
-            p->kernelTime = 1;
-            p->io.ReadTransferCount = 1;
-            p->memory.WorkingSetSize = 1;
+            p->figures.kernelNs = 100;
+            p->figures.readBytes = 1;
+            p->figures.resident = 1;
         }
         EXPECT_FALSE(readProcessSample(platform, target, module, sample)) << c.name;
         // The path still names the process that was watched, for the log.
@@ -104,26 +95,25 @@ TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulV
         int queriesBeforeExit;  // the process ends after this many queries of the next reading
         bool timesNew, ioNew, memoryNew;
     } cases[] = {
-        {2, true, false, false},  // after the times and the path
-        {3, true, true, false},   // the memory alone fails
+        {2, true, false, false},  // after the path and the times
+        {3, true, false, true},   // the input/output alone fails
     };
     std::int64_t value = 1;
     for (const auto& c : cases) {
         ScriptedPlatform::Process& p = platform.addProcess(42, "/usr/bin/Editor");
         ++value;
         const ProcessSample before = sample;
-        p.kernelTime = p.userTime = static_cast<std::uint64_t>(value);
-        p.io.ReadTransferCount = p.io.WriteTransferCount = p.io.OtherTransferCount =
-            static_cast<std::uint64_t>(value);
-        p.memory.WorkingSetSize = p.memory.PeakWorkingSetSize = p.memory.PagefileUsage =
-            p.memory.PeakPagefileUsage = static_cast<std::uint64_t>(value);
+        p.figures.kernelNs = p.figures.userNs = static_cast<std::uint64_t>(value) * 100;
+        p.figures.readBytes = p.figures.writeBytes = static_cast<std::uint64_t>(value);
+        p.figures.resident = p.figures.residentPeak = p.figures.privateBytes =
+            p.figures.privatePeak = static_cast<std::uint64_t>(value);
         p.queriesBeforeExit = c.queriesBeforeExit;
 
         EXPECT_TRUE(readAnew()) << c.queriesBeforeExit;
         EXPECT_EQ(sample.kernelTime, c.timesNew ? value : before.kernelTime) << c.queriesBeforeExit;
         EXPECT_EQ(sample.userTime, c.timesNew ? value : before.userTime) << c.queriesBeforeExit;
         EXPECT_EQ(sample.readBytes, c.ioNew ? value : before.readBytes) << c.queriesBeforeExit;
-        EXPECT_EQ(sample.otherBytes, c.ioNew ? value : before.otherBytes) << c.queriesBeforeExit;
+        EXPECT_EQ(sample.writeBytes, c.ioNew ? value : before.writeBytes) << c.queriesBeforeExit;
         EXPECT_EQ(sample.workingSet, c.memoryNew ? value : before.workingSet)
             << c.queriesBeforeExit;
         EXPECT_EQ(sample.peakPagefileUsage, c.memoryNew ? value : before.peakPagefileUsage)
@@ -192,12 +182,11 @@ TEST_F(FindProcessByFileTest, TheFirstInTheSystemsOrderThatCanBeOpenedWins) {
     EXPECT_EQ(find(""), -1);
 }
 
-// Lists its modules but cannot tell their path.
+// Opens its processes but cannot tell their executable's path.
 class PathlessPlatform : public ScriptedPlatform {
   public:
-    std::uint32_t GetModuleFileNameExA(const ProcessHandle&, HMODULE, char*,
-                                       std::uint32_t) override {
-        return 0;
+    std::optional<std::string_view> executablePath(const ProcessRef&, std::span<char>) override {
+        return std::nullopt;
     }
 };
 

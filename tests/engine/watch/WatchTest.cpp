@@ -23,10 +23,10 @@ class WatchTest : public ::testing::Test {
     ScriptedPlatform::Process& editor(std::uint32_t pid = 42,
                                       const char* path = "/usr/bin/Editor") {
         ScriptedPlatform::Process& p = platform.addProcess(pid, path);
-        p.kernelTime = 10000000;
-        p.userTime = 20000000;
-        p.memory.WorkingSetSize = 8192;
-        p.memory.PeakWorkingSetSize = 8192;
+        p.figures.kernelNs = 1000000000;
+        p.figures.userNs = 2000000000;
+        p.figures.resident = 8192;
+        p.figures.residentPeak = 8192;
         return p;
     }
 
@@ -108,8 +108,8 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     EXPECT_EQ(history.position(), 0);
 
     ScriptedPlatform::Process& p = *platform.findProcess(42);
-    p.kernelTime += 25000000;
-    p.memory.WorkingSetSize = 4096;
+    p.figures.kernelNs += 2500000000;
+    p.figures.resident = 4096;
     platform.advance(3725000);
     owner.now = 1700000042;
     EXPECT_EQ(tick(), (Events{"record 42 after 3725 s", "scale 20% / div", "point 0 0"}));
@@ -125,7 +125,7 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     EXPECT_EQ(history.subSeries()[0], 62);
 
     // Percentages against the previous cycle, seconds against the baseline.
-    p.kernelTime += 5000000;
+    p.figures.kernelNs += 500000000;
     watch.tick();
     EXPECT_EQ(history.records()[1].cpuKernel, 12);
     EXPECT_DOUBLE_EQ(history.records()[1].cpuKernelSeconds, 3.0);
@@ -138,7 +138,7 @@ TEST_F(WatchTest, ThePrecedingMachineRefreshIsCopiedIntoTheRecord) {
     owner.machine.cpuTime = 80.5;
     owner.machine.pagesInRate = 3.5;
     owner.processors = 1;
-    platform.findProcess(42)->userTime += 5000000;
+    platform.findProcess(42)->figures.userNs += 500000000;
     watch.tick();
     EXPECT_EQ(history.records()[0].perfCpu, 80.5);
     EXPECT_EQ(history.records()[0].perfPagesIn, 3.5);
@@ -185,7 +185,7 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
 
     ScriptedPlatform::Process& first = editor(7, path);
     EXPECT_EQ(tick(), (Events{"timer 500", "baseline 7"}));
-    first.kernelTime += 5000000;
+    first.figures.kernelNs += 500000000;
     platform.advance(2000);
     watch.tick();
     EXPECT_DOUBLE_EQ(history.records()[0].cpuKernelSeconds, 0.5);
@@ -198,11 +198,11 @@ TEST_F(WatchTest, AFileModeWatchSearchesAndFollowsRestarts) {
 
     // The restarted process gets its own baseline and start tick.
     ScriptedPlatform::Process& second = editor(9, path);
-    second.kernelTime = 90000000;
-    second.memory.WorkingSetSize = 1000;
+    second.figures.kernelNs = 9000000000;
+    second.figures.resident = 1000;
     platform.advance(7000);
     EXPECT_EQ(tick(), (Events{"timer 500", "baseline 9"}));
-    second.kernelTime += 1000000;
+    second.figures.kernelNs += 100000000;
     platform.advance(3000);
     EXPECT_EQ(tick(), (Events{"record 9 after 3 s", "scale 20% / div", "point 1 0"}));
     ASSERT_EQ(history.position(), 2);
@@ -238,7 +238,7 @@ TEST_F(WatchTest, StartLeavesNothingOfTheLastTargetOnScreenOrInTheLog) {
 
 TEST_F(WatchTest, ARowsNumberTakenByAnotherProcessIsAProcessThatEnded) {
     editor(42, "/usr/bin/Editor");
-    const auto listedStart = static_cast<std::int64_t>(platform.findProcess(42)->creationTime);
+    const auto listedStart = static_cast<std::int64_t>(platform.findProcess(42)->startTime);
     const struct {
         const char* name;
         bool reusedBeforeStart;
@@ -249,7 +249,7 @@ TEST_F(WatchTest, ARowsNumberTakenByAnotherProcessIsAProcessThatEnded) {
         owner.selectedPid = 42;
         owner.selectedCreated =
             c.reusedBeforeStart ? listedStart
-                                : static_cast<std::int64_t>(platform.findProcess(42)->creationTime);
+                                : static_cast<std::int64_t>(platform.findProcess(42)->startTime);
         watch.start();
         for (int i = 0; i < c.cyclesBeforeReuse; ++i) {
             watch.tick();
@@ -267,13 +267,13 @@ TEST_F(WatchTest, ARowsNumberTakenByAnotherProcessIsAProcessThatEnded) {
 TEST_F(WatchTest, AProcessVanishingWithinATickKeepsThePreviousValues) {
     ScriptedPlatform::Process& p = editor();
     watchRow(42);
-    p.kernelTime += 5000000;
-    p.memory.WorkingSetSize = 9000;
+    p.figures.kernelNs += 500000000;
+    p.figures.resident = 9000;
     watch.tick();
 
-    p.kernelTime += 7000000;
-    p.memory.WorkingSetSize = 1;
-    p.queriesBeforeExit = 2;  // times and path are read, the process ends before the rest
+    p.figures.kernelNs += 700000000;
+    p.figures.resident = 1;
+    p.queriesBeforeExit = 2;  // the path and the times are read, the process ends before the rest
     watch.tick();
     ASSERT_EQ(history.position(), 2);
     EXPECT_EQ(history.records()[1].cpuKernel, 17);
@@ -327,7 +327,7 @@ TEST_F(WatchTest, StopKeepsTheHistoryAndTheNextStartClearsIt) {
     EXPECT_EQ(start(), Events{"timer 1000"} + kCpuScale);
     EXPECT_EQ(history.position(), 0);
     EXPECT_EQ(history.records()[0].time, 0);
-    platform.findProcess(42)->kernelTime += 4000000;
+    platform.findProcess(42)->figures.kernelNs += 400000000;
     EXPECT_EQ(tick(), Events{"baseline 42"});
     watch.tick();
     EXPECT_EQ(history.records()[0].cpuKernel, 0);
@@ -338,7 +338,7 @@ TEST_F(WatchTest, AGrownCeilingReachesTheGraphBeforeTheNewPoint) {
     ScriptedPlatform::Process& p = editor();
     owner.quantity = GraphQuantity::Memory;
     watchRow(42);
-    p.memory.PeakWorkingSetSize = 3000000;
+    p.figures.residentPeak = 3000000;
     EXPECT_EQ(tick(), (Events{"record 42 after 0 s", "range 5000000", "redraw -1 0",
                               "scale 1,000,000 / div", "point 0 0"}));
 

@@ -180,13 +180,12 @@ class InspectorLinuxTest : public ::testing::Test {
 
     // As the process list reads it.
     std::optional<std::int64_t> startTime(pid_t pid) {
-        const ProcessHandle h =
-            platform_.OpenProcess(PROCESS_QUERY_INFORMATION, static_cast<std::uint32_t>(pid));
-        FILETIME t[4];
-        if (!h || !platform_.GetProcessTimes(h, &t[0], &t[1], &t[2], &t[3])) {
+        const ProcessOpening opening =
+            platform_.openProcess(static_cast<std::uint32_t>(pid), ProcessUse::Read);
+        if (!opening.process) {
             return std::nullopt;
         }
-        return fileTimeToInt64(t[0]);
+        return opening.process.startTime();
     }
 
     LinuxPlatform platform_;

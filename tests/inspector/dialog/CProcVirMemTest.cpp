@@ -343,7 +343,7 @@ TEST_F(InspectorTest, EntryLimitBoundsTheListingAndSettlesTheControl) {
 }
 
 TEST_F(InspectorTest, OwnProcessHeapsAreNotWalked) {
-    platform_.currentProcessId = kPid;
+    platform_.ownPid = kPid;
     open();
     selectHeapId(1);
     EXPECT_EQ(rows(entries()), (Rows{{"0", "Not Available.", "", "", "", "", ""}}));
@@ -451,7 +451,7 @@ TEST_F(InspectorTest, MapSaveThatCannotWriteSaysWhichFile) {
 // not the row's, and one that runs but may not be read is denied, not missing.
 TEST_F(InspectorTest, AnotherProcessUnderTheIdentifierIsNotFoundAndAnUnreadableOneDenied) {
     ScriptedPlatform::Process& p = *platform_.findProcess(kPid);
-    const auto created = static_cast<std::int64_t>(p.creationTime);
+    const auto created = static_cast<std::int64_t>(p.startTime);
     wxTEST_DIALOG(open(kPid, created + 1),
                   test::ExpectMessageBox("Process Not Found.\n", wxID_OK, "Caution"));
     EXPECT_EQ(test::rowCount(map()), 0);

@@ -74,7 +74,7 @@ class InspectorReading : public ::testing::Test {
 
 // A row names its process by identifier and start time; what the inspector may show of it.
 TEST_F(InspectorReading, ListedProcessIsTheOneWithTheRowsStartTimeThatStillRuns) {
-    const auto created = static_cast<std::int64_t>(process_->creationTime);
+    const auto created = static_cast<std::int64_t>(process_->startTime);
     const struct {
         const char* what;
         std::function<void(ScriptedPlatform&)> change;
@@ -99,7 +99,7 @@ TEST_F(InspectorReading, ListedProcessIsTheOneWithTheRowsStartTimeThatStillRuns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedPlatform platform;
-        platform.addProcess(kPid, "/opt/t/target.bin").creationTime = process_->creationTime;
+        platform.addProcess(kPid, "/opt/t/target.bin").startTime = process_->startTime;
         if (c.change) {
             c.change(platform);
         }
@@ -188,7 +188,7 @@ TEST_F(InspectorReading, HeapEntriesStopAtTheLimitButAlwaysHoldTheFirst) {
     }
     EXPECT_TRUE(readHeapEntries(platform_, kPid, 0x1234, 10).entries.empty());
 
-    platform_.currentProcessId = kPid;
+    platform_.ownPid = kPid;
     const HeapEntries own = readHeapEntries(platform_, kPid, kHeap, 10);
     EXPECT_TRUE(own.ownProcess);
     EXPECT_TRUE(own.entries.empty());

@@ -83,13 +83,13 @@ class ScriptedWorld {
     void start() {
         platform.addProcess(1, "/sbin/init");
         ScriptedPlatform::Process& p = platform.addProcess(pid, exePath);
-        p.kernelTime = 200000;
-        p.userTime = 500000;
-        p.io.ReadTransferCount = 4096;
-        p.memory.WorkingSetSize = 3 << 20;
-        p.memory.PeakWorkingSetSize = 4 << 20;
-        p.memory.PagefileUsage = 2 << 20;
-        p.memory.PeakPagefileUsage = 2 << 20;
+        p.figures.kernelNs = 20000000;
+        p.figures.userNs = 50000000;
+        p.figures.readBytes = 4096;
+        p.figures.resident = 3 << 20;
+        p.figures.residentPeak = 4 << 20;
+        p.figures.privateBytes = 2 << 20;
+        p.figures.privatePeak = 2 << 20;
         // The whole of user space, as the Linux platform tiles it: each piece runs from the end
         // of the one before to its own end.
         const Piece pieces[] = {

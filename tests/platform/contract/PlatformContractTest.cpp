@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kQuery = PROCESS_QUERY_INFORMATION;
 constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-constexpr std::uint32_t kAll = kRead | PROCESS_TERMINATE;
 
 template <class World>
 class PlatformContract : public ::testing::Test {
@@ -27,35 +27,15 @@ class PlatformContract : public ::testing::Test {
     ProcessHandle open(std::uint32_t access = kRead) {
         return world.platform.OpenProcess(access, world.pid);
     }
+    ProcessOpening openRef(ProcessUse use = ProcessUse::Read) {
+        return world.platform.openProcess(world.pid, use);
+    }
     std::string baseName() const { return world.exePath.substr(world.exePath.rfind('/') + 1); }
 
     std::vector<std::uint32_t> listed() {
-        std::vector<std::uint32_t> ids(1 << 16);
-        std::uint32_t bytes = 0;
-        EXPECT_TRUE(platform().EnumProcesses(ids.data(), static_cast<std::uint32_t>(ids.size() * 4),
-                                             &bytes));
-        ids.resize(bytes / 4);
+        std::vector<std::uint32_t> ids(3, 0xDEAD);  // storage reused, its contents replaced
+        EXPECT_TRUE(platform().processIds(ids));
         return ids;
-    }
-
-    // Every process query through h fails and writes nothing.
-    void expectNoProcessQuery(const ProcessHandle& h) {
-        HMODULE modules[2] = {77, 77};
-        std::uint32_t needed = 99;
-        EXPECT_FALSE(platform().EnumProcessModules(h, modules, sizeof modules, &needed));
-        EXPECT_EQ(modules[0], 77U);
-        char name[64] = "untouched";
-        EXPECT_EQ(platform().GetModuleBaseNameA(h, 0, name, sizeof name), 0U);
-        EXPECT_EQ(platform().GetModuleFileNameExA(h, 0, name, sizeof name), 0U);
-        EXPECT_STREQ(name, "untouched");
-        FILETIME t[4];
-        EXPECT_FALSE(platform().GetProcessTimes(h, &t[0], &t[1], &t[2], &t[3]));
-        IO_COUNTERS io;
-        EXPECT_FALSE(platform().GetProcessIoCounters(h, &io));
-        PROCESS_MEMORY_COUNTERS memory;
-        EXPECT_FALSE(platform().GetProcessMemoryInfo(h, &memory, sizeof memory));
-        MEMORY_BASIC_INFORMATION info;
-        EXPECT_EQ(platform().VirtualQueryEx(h, kArea, &info, sizeof info), 0U);
     }
 
     void expectNoRead(const ProcessHandle& h) {
@@ -63,6 +43,23 @@ class PlatformContract : public ::testing::Test {
         std::size_t n = 99;
         EXPECT_FALSE(platform().ReadProcessMemory(h, kArea, &byte, 1, &n));
         EXPECT_EQ(n, 0U);
+    }
+
+    // A sample through process reads nothing and leaves its figures and path as they were.
+    void expectEmptySample(const ProcessRef& process) {
+        ProcessFigures figures;
+        figures.kernelNs = figures.resident = figures.readBytes = 77;
+        char path[16] = "untouched";
+        const ProcessSampleParts parts = platform().sampleProcess(process, figures, path);
+        EXPECT_FALSE(parts.exePath);
+        EXPECT_FALSE(parts.times);
+        EXPECT_FALSE(parts.memory);
+        EXPECT_FALSE(parts.io);
+        EXPECT_EQ(figures.kernelNs, 77U);
+        EXPECT_EQ(figures.resident, 77U);
+        EXPECT_EQ(figures.readBytes, 77U);
+        EXPECT_STREQ(path, "untouched");
+        EXPECT_FALSE(platform().executablePath(process, path));
     }
 
     World world;
@@ -78,55 +75,121 @@ struct WorldName {
 using Worlds = ::testing::Types<LinuxWorld, ScriptedWorld>;
 TYPED_TEST_SUITE(PlatformContract, Worlds, WorldName);
 
-TYPED_TEST(PlatformContract, ProcessListIsAscendingAndKeepsTheSmallestThatFit) {
+TYPED_TEST(PlatformContract, ProcessIdsAreAscendingAndLoseAnEndedProcess) {
     const std::vector<std::uint32_t> ids = this->listed();
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0xDEADU), 0);
     ASSERT_TRUE(std::binary_search(ids.begin(), ids.end(), this->world.pid));
-
-    std::uint32_t few[2] = {0, 0xDEAD};
-    std::uint32_t bytes = 99;
-    ASSERT_TRUE(this->platform().EnumProcesses(few, 7, &bytes));  // room for one
-    EXPECT_EQ(bytes, 4U);
-    EXPECT_EQ(few[0], ids.front());
-    EXPECT_EQ(few[1], 0xDEADU);
-    EXPECT_TRUE(this->platform().EnumProcesses(nullptr, 0, &bytes));
-    EXPECT_EQ(bytes, 0U);
-    EXPECT_FALSE(this->platform().EnumProcesses(nullptr, 8, &bytes));
-    EXPECT_FALSE(this->platform().EnumProcesses(few, sizeof few, nullptr));
 
     this->world.end();
     const std::vector<std::uint32_t> after = this->listed();
     EXPECT_FALSE(std::binary_search(after.begin(), after.end(), this->world.pid));
 }
 
-TYPED_TEST(PlatformContract, OpenNeedsARightAndALiveProcess) {
-    for (const std::uint32_t access :
-         {kQuery, std::uint32_t{PROCESS_VM_READ}, std::uint32_t{PROCESS_TERMINATE}, kAll}) {
+TYPED_TEST(PlatformContract, AReferenceKnowsItsProcessOrWhyNot) {
+    const ProcessOpening reading = this->openRef(ProcessUse::Read);
+    ASSERT_TRUE(reading.process);
+    EXPECT_EQ(reading.refusal, OpenRefusal::None);
+    EXPECT_EQ(reading.process.pid(), this->world.pid);
+    EXPECT_GT(reading.process.startTime(), 0);
+    EXPECT_EQ(reading.startTime, reading.process.startTime());
+    const ProcessOpening ending = this->openRef(ProcessUse::End);
+    ASSERT_TRUE(ending.process);
+    EXPECT_EQ(ending.process.startTime(), reading.process.startTime());
+
+    // Moved, the reference goes with its process.
+    ProcessRef moved = std::move(this->openRef().process);
+    EXPECT_EQ(moved.pid(), this->world.pid);
+
+    for (const ProcessUse use : {ProcessUse::Read, ProcessUse::End}) {
+        const ProcessOpening none = this->platform().openProcess(4000000000U, use);
+        EXPECT_FALSE(none.process);
+        EXPECT_EQ(none.refusal, OpenRefusal::NotFound);
+        EXPECT_FALSE(none.startTime);
+    }
+    this->world.end();
+    for (const ProcessUse use : {ProcessUse::Read, ProcessUse::End}) {
+        const ProcessOpening gone = this->openRef(use);
+        EXPECT_FALSE(gone.process);
+        EXPECT_EQ(gone.refusal, OpenRefusal::NotFound);
+    }
+}
+
+TYPED_TEST(PlatformContract, ASampleReadsTheExecutableAndEveryFigure) {
+    const ProcessRef process = this->openRef().process;
+    ASSERT_TRUE(process);
+    ProcessFigures figures;
+    std::vector<char> path(kPathCapacity, 'x');
+    const ProcessSampleParts parts = this->platform().sampleProcess(process, figures, path);
+    ASSERT_TRUE(parts.exePath);
+    EXPECT_EQ(*parts.exePath, this->world.exePath);
+    EXPECT_EQ(parts.exePath->data(), path.data());
+    EXPECT_EQ(path[this->world.exePath.size()], '\0');
+    EXPECT_TRUE(parts.times);
+    EXPECT_TRUE(parts.memory);
+    EXPECT_TRUE(parts.io);
+    EXPECT_GT(figures.resident, 0U);
+    EXPECT_GE(figures.residentPeak, figures.resident);
+    EXPECT_GE(figures.privatePeak, figures.privateBytes);
+
+    const auto alone = this->platform().executablePath(process, path);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(*alone, this->world.exePath);
+    // Cut to fit, always terminated; no room, no path.
+    char cut[5];
+    const auto shortened = this->platform().executablePath(process, cut);
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(*shortened, this->world.exePath.substr(0, 4));
+    EXPECT_STREQ(cut, this->world.exePath.substr(0, 4).c_str());
+    EXPECT_FALSE(this->platform().executablePath(process, std::span<char>()));
+}
+
+TYPED_TEST(PlatformContract, AReferenceForEndingReadsNothingAndAReaderEndsNothing) {
+    const ProcessRef reader = this->openRef(ProcessUse::Read).process;
+    const ProcessRef ender = this->openRef(ProcessUse::End).process;
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(ender);
+    this->expectEmptySample(ender);
+    this->expectEmptySample(ProcessRef());
+    EXPECT_FALSE(this->platform().endProcess(reader));
+    EXPECT_FALSE(this->platform().endProcess(ProcessRef()));
+    EXPECT_TRUE(this->openRef().process);
+
+    EXPECT_TRUE(this->platform().endProcess(ender));
+    EXPECT_TRUE(this->world.endsKilled());
+    this->world.end();
+    EXPECT_FALSE(this->openRef().process);
+}
+
+TYPED_TEST(PlatformContract, EndedProcessAnswersNothingThroughItsOldReferencesAndHandles) {
+    const ProcessRef reader = this->openRef(ProcessUse::Read).process;
+    const ProcessRef ender = this->openRef(ProcessUse::End).process;
+    const ProcessHandle h = this->open();
+    ASSERT_TRUE(h);
+    this->world.end();
+    this->expectEmptySample(reader);
+    EXPECT_FALSE(this->platform().endProcess(ender));
+    MEMORY_BASIC_INFORMATION info;
+    EXPECT_EQ(this->platform().VirtualQueryEx(h, kArea, &info, sizeof info), 0U);
+    this->expectNoRead(h);
+    EXPECT_FALSE(this->platform().CreateToolhelp32Snapshot(TH32CS_SNAPALL, this->world.pid));
+    HEAPENTRY32 entry;
+    EXPECT_FALSE(this->platform().Heap32First(&entry, this->world.pid, kArea));
+}
+
+TYPED_TEST(PlatformContract, AHandleNeedsAReadRightAndReadingNeedsVmRead) {
+    for (const std::uint32_t access : {kQuery, std::uint32_t{PROCESS_VM_READ}, kRead}) {
         EXPECT_TRUE(this->open(access)) << access;
     }
     EXPECT_FALSE(this->open(0));
     EXPECT_FALSE(this->open(0x100000));  // a right this layer does not know
     EXPECT_FALSE(this->platform().OpenProcess(kRead, 4000000000U));
-
-    this->world.end();
-    for (const std::uint32_t access : {kQuery, std::uint32_t{PROCESS_TERMINATE}, kAll}) {
-        EXPECT_FALSE(this->open(access)) << access;
-    }
-}
-
-TYPED_TEST(PlatformContract, QueriesNeedAReadRightAndReadingNeedsVmRead) {
-    const ProcessHandle terminateOnly = this->open(PROCESS_TERMINATE);
-    ASSERT_TRUE(terminateOnly);
-    this->expectNoProcessQuery(terminateOnly);
-    this->expectNoRead(terminateOnly);
     this->expectNoRead(this->open(kQuery));
 
-    // Either read right opens the process to its queries.
+    // Either read right opens the process to the region queries.
     for (const std::uint32_t access : {kQuery, std::uint32_t{PROCESS_VM_READ}}) {
         const ProcessHandle h = this->open(access);
-        FILETIME t[4];
-        EXPECT_TRUE(this->platform().GetProcessTimes(h, &t[0], &t[1], &t[2], &t[3])) << access;
         MEMORY_BASIC_INFORMATION info;
         EXPECT_EQ(this->platform().VirtualQueryEx(h, kArea, &info, sizeof info), sizeof info);
     }
@@ -134,130 +197,9 @@ TYPED_TEST(PlatformContract, QueriesNeedAReadRightAndReadingNeedsVmRead) {
     EXPECT_TRUE(
         this->platform().ReadProcessMemory(this->open(PROCESS_VM_READ), kArea, &byte, 1, nullptr));
     EXPECT_EQ(byte, kSeed);
-}
 
-TYPED_TEST(PlatformContract, ModuleListMeasuresAndNamesTheExecutable) {
-    const ProcessHandle h = this->open();
-    HMODULE modules[4] = {};
-    std::uint32_t needed = 0;
-    ASSERT_TRUE(this->platform().EnumProcessModules(h, modules, sizeof modules, &needed));
-    EXPECT_EQ(needed, 8U);
-    ASSERT_NE(modules[0], 0U);
-
-    // Too small or no array: measured, nothing written.
-    HMODULE untouched = 77;
-    needed = 0;
-    EXPECT_TRUE(this->platform().EnumProcessModules(h, &untouched, 4, &needed));
-    EXPECT_EQ(needed, 8U);
-    EXPECT_EQ(untouched, 77U);
-    needed = 0;
-    EXPECT_TRUE(this->platform().EnumProcessModules(h, nullptr, 0, &needed));
-    EXPECT_EQ(needed, 8U);
-    EXPECT_FALSE(this->platform().EnumProcessModules(h, nullptr, sizeof modules, &needed));
-    EXPECT_FALSE(this->platform().EnumProcessModules(h, modules, sizeof modules, nullptr));
-
-    const std::string& path = this->world.exePath;
-    const std::string base = this->baseName();
-    char name[4096];
-    for (const HMODULE module : {modules[0], HMODULE{0}}) {
-        EXPECT_EQ(this->platform().GetModuleBaseNameA(h, module, name, sizeof name), base.size());
-        EXPECT_EQ(name, base);
-        EXPECT_EQ(this->platform().GetModuleFileNameExA(h, module, name, sizeof name), path.size());
-        EXPECT_EQ(name, path);
-    }
-    EXPECT_EQ(this->platform().GetModuleBaseNameA(h, modules[0] + 1, name, sizeof name), 0U);
-    EXPECT_EQ(this->platform().GetModuleFileNameExA(h, modules[0] + 1, name, sizeof name), 0U);
-
-    // Cut to fit, always terminated; no room is a failure, never a write.
-    EXPECT_EQ(this->platform().GetModuleFileNameExA(h, modules[0], name, 5), 4U);
-    EXPECT_EQ(name, path.substr(0, 4));
-    EXPECT_EQ(this->platform().GetModuleBaseNameA(h, modules[0], name, 1), 0U);
-    EXPECT_STREQ(name, "");
-    name[0] = 'x';
-    EXPECT_EQ(this->platform().GetModuleBaseNameA(h, modules[0], name, 0), 0U);
-    EXPECT_EQ(name[0], 'x');
-    EXPECT_EQ(this->platform().GetModuleFileNameExA(h, modules[0], nullptr, 64), 0U);
-}
-
-TYPED_TEST(PlatformContract, FiguresOfALiveProcessAndTheirWrongCalls) {
-    const ProcessHandle h = this->open();
-    FILETIME t[4];
-    t[1] = int64ToFileTime(1);
-    ASSERT_TRUE(this->platform().GetProcessTimes(h, &t[0], &t[1], &t[2], &t[3]));
-    EXPECT_GT(fileTimeToInt64(t[0]), 0);
-    EXPECT_EQ(fileTimeToInt64(t[1]), 0);  // a live process has not exited
-    for (int missing = 0; missing < 4; ++missing) {
-        FILETIME* p[4] = {&t[0], &t[1], &t[2], &t[3]};
-        p[missing] = nullptr;
-        EXPECT_FALSE(this->platform().GetProcessTimes(h, p[0], p[1], p[2], p[3])) << missing;
-    }
-
-    IO_COUNTERS io;
-    EXPECT_TRUE(this->platform().GetProcessIoCounters(h, &io));
-    EXPECT_FALSE(this->platform().GetProcessIoCounters(h, nullptr));
-
-    PROCESS_MEMORY_COUNTERS memory;
-    memory.cb = 0;
-    ASSERT_TRUE(this->platform().GetProcessMemoryInfo(h, &memory, sizeof memory));
-    EXPECT_EQ(memory.cb, sizeof memory);
-    EXPECT_GT(memory.WorkingSetSize, 0U);
-    EXPECT_GE(memory.PeakWorkingSetSize, memory.WorkingSetSize);
-    EXPECT_GE(memory.PeakPagefileUsage, memory.PagefileUsage);
-    PROCESS_MEMORY_COUNTERS untouched;
-    untouched.WorkingSetSize = 77;
-    EXPECT_FALSE(this->platform().GetProcessMemoryInfo(h, &untouched, sizeof untouched - 1));
-    EXPECT_FALSE(this->platform().GetProcessMemoryInfo(h, &untouched, 0));
-    EXPECT_EQ(untouched.WorkingSetSize, 77U);
-    EXPECT_FALSE(this->platform().GetProcessMemoryInfo(h, nullptr, sizeof memory));
-}
-
-TYPED_TEST(PlatformContract, EndedProcessAnswersNothingThroughItsOldHandles) {
-    const ProcessHandle h = this->open(kAll);
-    ASSERT_TRUE(h);
-    this->world.end();
-    this->expectNoProcessQuery(h);
-    this->expectNoRead(h);
-    EXPECT_FALSE(this->platform().TerminateProcess(h, 1));
-    EXPECT_FALSE(this->platform().CreateToolhelp32Snapshot(TH32CS_SNAPALL, this->world.pid));
-    HEAPENTRY32 entry;
-    EXPECT_FALSE(this->platform().Heap32First(&entry, this->world.pid, kArea));
-}
-
-TYPED_TEST(PlatformContract, TerminateNeedsTheRightAndEndsTheProcess) {
-    EXPECT_FALSE(this->platform().TerminateProcess(this->open(kRead), 1));
-    ASSERT_TRUE(this->open(kRead));
-    EXPECT_TRUE(this->platform().TerminateProcess(this->open(PROCESS_TERMINATE), 1));
-    EXPECT_TRUE(this->world.endsKilled());
     this->world.end();
     EXPECT_FALSE(this->open(kRead));
-}
-
-// Times alone need no right to read the process, which refuses being read when it is not dumpable,
-// and they end with the process.
-TYPED_TEST(PlatformContract, LimitedQueryGivesTheTimesAlone) {
-    const ProcessHandle limited = this->open(PROCESS_QUERY_LIMITED_INFORMATION);
-    ASSERT_TRUE(limited);
-    FILETIME t[4];
-    FILETIME full[4];
-    ASSERT_TRUE(this->platform().GetProcessTimes(limited, &t[0], &t[1], &t[2], &t[3]));
-    ASSERT_TRUE(this->platform().GetProcessTimes(this->open(kQuery), &full[0], &full[1], &full[2],
-                                                 &full[3]));
-    EXPECT_EQ(fileTimeToInt64(t[0]), fileTimeToInt64(full[0]));
-    HMODULE module = 0;
-    std::uint32_t needed = 0;
-    EXPECT_FALSE(this->platform().EnumProcessModules(limited, &module, sizeof module, &needed));
-    IO_COUNTERS io;
-    EXPECT_FALSE(this->platform().GetProcessIoCounters(limited, &io));
-    PROCESS_MEMORY_COUNTERS memory;
-    EXPECT_FALSE(this->platform().GetProcessMemoryInfo(limited, &memory, sizeof memory));
-    MEMORY_BASIC_INFORMATION info;
-    EXPECT_EQ(this->platform().VirtualQueryEx(limited, kArea, &info, sizeof info), 0U);
-    this->expectNoRead(limited);
-    EXPECT_FALSE(this->platform().TerminateProcess(limited, 1));
-
-    this->world.end();
-    EXPECT_FALSE(this->platform().GetProcessTimes(limited, &t[0], &t[1], &t[2], &t[3]));
-    EXPECT_FALSE(this->open(PROCESS_QUERY_LIMITED_INFORMATION));
 }
 
 struct RegionCase {
