@@ -115,9 +115,8 @@ bool LinuxPlatform::processIds(std::vector<std::uint32_t>& ids) {
     }
     std::sort(ids.begin(), ids.end());
     // Forget what was kept for processes that have ended.
-    constexpr std::uint32_t kAll = std::numeric_limits<std::uint32_t>::max();
-    slots_.retainOnly(ids, kAll);
-    peaks_.retainOnly(ids, kAll);
+    slots_.retainOnly(ids);
+    peaks_.retainOnly(ids);
     return true;
 }
 

@@ -22,9 +22,9 @@ MemoryPeak MemoryPeaks::update(std::uint32_t pid, std::uint64_t startTicks, Memo
     return it->peak;
 }
 
-void MemoryPeaks::retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit) {
+void MemoryPeaks::retainOnly(std::span<const std::uint32_t> pids) {
     std::erase_if(entries_, [&](const Entry& e) {
-        return e.pid <= limit && !std::binary_search(pids.begin(), pids.end(), e.pid);
+        return !std::binary_search(pids.begin(), pids.end(), e.pid);
     });
 }
 

@@ -20,8 +20,8 @@ class MemoryPeaks {
     // reading of each figure of that process so far, this one included. A new start time under
     // the same pid is a new process and starts afresh.
     MemoryPeak update(std::uint32_t pid, std::uint64_t startTicks, MemoryPeak current);
-    // Forgets the processes up to limit that are not in pids (ascending).
-    void retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit);
+    // Forgets the processes that are not in pids (ascending).
+    void retainOnly(std::span<const std::uint32_t> pids);
 
   private:
     struct Entry {

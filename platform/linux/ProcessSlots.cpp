@@ -101,10 +101,9 @@ void ProcessSlots::release(std::uint64_t serial) {
     }
 }
 
-void ProcessSlots::retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit) {
+void ProcessSlots::retainOnly(std::span<const std::uint32_t> pids) {
     for (Slot& slot : slots_) {
-        if (slot.dir && slot.pid <= limit &&
-            !std::binary_search(pids.begin(), pids.end(), slot.pid)) {
+        if (slot.dir && !std::binary_search(pids.begin(), pids.end(), slot.pid)) {
             markStale(slot);
         }
     }

@@ -49,8 +49,8 @@ class ProcessSlots {
     // The slot a handle holds, or null.
     Slot* find(std::uint64_t serial);
     void release(std::uint64_t serial);
-    // Gives up the slots of processes up to limit that are not in pids (ascending).
-    void retainOnly(std::span<const std::uint32_t> pids, std::uint32_t limit);
+    // Gives up the slots of processes that are not in pids (ascending).
+    void retainOnly(std::span<const std::uint32_t> pids);
 
   private:
     Slot* vacantSlot();

@@ -114,8 +114,12 @@ ProcessOpening ScriptedPlatform::openProcess(std::uint32_t pid, ProcessUse use) 
 
 std::optional<std::string_view> ScriptedPlatform::executablePath(const ProcessRef& process,
                                                                  std::span<char> path) {
-    const Process* p = process.reads() ? live(process.pid(), process.state().identity) : nullptr;
-    if (p == nullptr || p->modulePath.empty() || path.empty()) {
+    Process* p = process.reads() ? live(process.pid(), process.state().identity) : nullptr;
+    if (p == nullptr || path.empty()) {
+        return std::nullopt;
+    }
+    ++p->exeReads;
+    if (p->modulePath.empty()) {
         return std::nullopt;
     }
     const std::size_t n = std::min(p->modulePath.size(), path.size() - 1);

@@ -36,7 +36,8 @@ class ScriptedPlatform : public Platform {
         // Runs at each successful open, before the query made through it: scripts readings
         // call by call.
         std::function<void(Process&)> onOpen;
-        std::uint64_t opens = 0;  // successful opens so far
+        std::uint64_t opens = 0;     // successful opens so far
+        std::uint64_t exeReads = 0;  // readings of the executable's path so far
         std::uint64_t identity = 0;
 
         // Address space, for the inspector. A query answers the region that holds the address from

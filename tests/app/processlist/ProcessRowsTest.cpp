@@ -85,8 +85,9 @@ TEST(CollectProcessRows, CellTextsComeFromTheirOwnCounters) {
     const std::array<std::string, kProcessColumnCount> expected{
         "firefox-bin", "4242", "30", "12,345,678", "9,999", "1,234,567,890", "7"};
     EXPECT_EQ(cellsOf(rows[0]), expected);
-    // Every open checks the process again on Linux: one per pass.
+    // One open and one reading of the executable's link per pass.
     EXPECT_EQ(p.opens, 2u);
+    EXPECT_EQ(p.exeReads, 2u);
 }
 
 TEST(CollectProcessRows, AProcessEndingAfterItIsNamedShowsZeros) {

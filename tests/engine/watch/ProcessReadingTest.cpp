@@ -52,8 +52,9 @@ TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneReference) {
     EXPECT_EQ(sample.peakWorkingSet, 200);
     EXPECT_EQ(sample.pagefileUsage, 300);
     EXPECT_EQ(sample.peakPagefileUsage, 400);
-    // Every open checks the process again on Linux; one reading needs only one.
+    // One open and one reading of the executable's link per reading.
     EXPECT_EQ(process().opens, 1u);
+    EXPECT_EQ(process().exeReads, 1u);
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
