@@ -67,7 +67,7 @@ class ProcessRef {
 struct ProcessOpening {
     ProcessRef process;  // empty when refused
     OpenRefusal refusal = OpenRefusal::None;
-    // Known also when access was denied: it tells the refusing process from a newcomer.
+    // Given with the process and with a denial of access, which it tells from a newcomer's.
     std::optional<std::int64_t> startTime;
 };
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/linux/Clock.h"
 #include "platform/linux/ProcessText.h"
@@ -52,8 +53,13 @@ bool ended(int pidFd) {
     return ::poll(&fd, 1, 0) != 0;
 }
 
-bool refused(int error) {
-    return error == EACCES || error == EPERM;
+// Why an open that found the process failed: only a refusal tells its start time.
+ProcessOpening refusal(ProcessOpening& opening, int error, std::int64_t startTime) {
+    if (error == EACCES || error == EPERM) {
+        opening.refusal = OpenRefusal::AccessDenied;
+        opening.startTime = startTime;
+    }
+    return std::move(opening);
 }
 
 // The process identifier a /proc entry's name gives, or nullopt for other entries.
@@ -144,7 +150,6 @@ ProcessOpening LinuxPlatform::openProcess(std::uint32_t pid, ProcessUse use) {
     state.startTicks = fields->startTicks;
     state.startTime =
         static_cast<std::int64_t>(bootNs_ + ticksToNs(fields->startTicks, ticksPerSecond_));
-    opening.startTime = state.startTime;
     // The kernel lets only the owner of a dumpable process open its io and status for reading,
     // the rule it applies to reading the executable's link too.
     UniqueFd io;
@@ -152,14 +157,12 @@ ProcessOpening LinuxPlatform::openProcess(std::uint32_t pid, ProcessUse use) {
     if (use == ProcessUse::Read) {
         io.reset(::openat(dir.get(), "io", O_RDONLY | O_CLOEXEC));
         if (!io) {
-            opening.refusal = refused(errno) ? OpenRefusal::AccessDenied : OpenRefusal::NotFound;
-            return opening;
+            return refusal(opening, errno, state.startTime);
         }
         status.reset(::openat(dir.get(), "status", O_RDONLY | O_CLOEXEC));
     } else if (!pidfdSignal(pidFd.get(), 0)) {
         // Signal 0 asks whether we may signal the process without sending anything.
-        opening.refusal = refused(errno) ? OpenRefusal::AccessDenied : OpenRefusal::NotFound;
-        return opening;
+        return refusal(opening, errno, state.startTime);
     }
     state.pidFd = pidFd.release();
     state.dirFd = dir.release();
@@ -168,6 +171,7 @@ ProcessOpening LinuxPlatform::openProcess(std::uint32_t pid, ProcessUse use) {
     state.ioFd = io.release();
     opening.process = ProcessRef(this, state);
     opening.refusal = OpenRefusal::None;
+    opening.startTime = state.startTime;
     return opening;
 }
 

@@ -107,7 +107,10 @@ TEST_F(ProcessFixture, DamagedFilesFailTheirPartsAndAProcessNeedsItsStatAndIo) {
     EXPECT_FALSE(parts.io);
 
     tree.remove(file("io"));
-    EXPECT_EQ(platform.openProcess(kSelf, ProcessUse::Read).refusal, OpenRefusal::NotFound);
+    // Not found, which says nothing of a start time: only a refusal vouches for the process.
+    const ProcessOpening withoutIo = platform.openProcess(kSelf, ProcessUse::Read);
+    EXPECT_EQ(withoutIo.refusal, OpenRefusal::NotFound);
+    EXPECT_FALSE(withoutIo.startTime);
     EXPECT_TRUE(platform.openProcess(kSelf, ProcessUse::End).process);
     tree.write(file("stat"), "1 (broken");
     EXPECT_EQ(platform.openProcess(kSelf, ProcessUse::End).refusal, OpenRefusal::NotFound);
