@@ -144,8 +144,9 @@ TEST_F(ProcessCommandsTest, ViewVirtualMemoryAndDoubleClickInspectTheSelectedRow
 
 TEST_F(ProcessCommandsTest, RightClickBesideTheRowsOffersTheMenuForTheSelectedRow) {
     select("beta");
-    // Clicks go where the window manager has placed and mapped the window.
-    ASSERT_TRUE(test::waitUntil([] { return test::TopLevelWindow::find("Tarnel").has_value(); }));
+    // Clicks go where the window manager has placed and mapped the window, late on a busy machine.
+    ASSERT_TRUE(test::waitUntil([] { return test::TopLevelWindow::find("Tarnel").has_value(); },
+                                std::chrono::seconds(40)));
     // The menu is answered from the keyboard once it is up: its first item.
     dialog_->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
         event.Skip();
