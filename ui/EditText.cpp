@@ -64,13 +64,23 @@ void ReplaceEditText(wxTextCtrl& edit, std::string_view text) {
 void FitEditText(wxTextCtrl& edit) {
     const wxFont normal =
         edit.GetParent() != nullptr ? edit.GetParent()->GetFont() : edit.GetFont();
-    const wxString text = edit.GetValue();
     int available = edit.GetClientSize().GetWidth();
 #ifdef __WXGTK__
     if (GtkEntry* entry = singleLineEntry(edit)) {
         available = textAreaWidth(entry, edit.GetSize().GetWidth());
+        // Most figures fit in the normal size: the entry's own layout of the new text says so
+        // without measuring it again.
+        int laidOut = 0;
+        pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &laidOut, nullptr);
+        if (laidOut <= available && edit.GetFont() == normal) {
+            if (edit.GetToolTip() != nullptr) {
+                edit.UnsetToolTip();
+            }
+            return;
+        }
     }
 #endif
+    const wxString text = edit.GetValue();
     const auto sized = [&](double points) {
         wxFont font(normal);
         font.SetFractionalPointSize(points);
