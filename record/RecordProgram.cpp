@@ -161,7 +161,8 @@ int runRecordProgram(const CommandLine& line) {
         ModulePath module;
         ProcessSample sample;
         ProcessIdentity process{static_cast<std::uint32_t>(*options.pid)};
-        if (!readProcessSample(platform, process, module, sample)) {
+        ProcessRef ref;
+        if (!readProcessSample(platform, process, ref, module, sample)) {
             report("process " + std::to_string(*options.pid) + " does not exist or cannot be read");
             return 1;
         }

@@ -226,11 +226,12 @@ void BM_RunningCostFloor(benchmark::State& state) {
     ModulePath module;
     ProcessSample sample;
     ProcessIdentity process{static_cast<std::uint32_t>(child)};
+    ProcessRef ref;
     bool readAll = true;
     wxTimer tick;
     tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (reads) {
-            readAll = readProcessSample(window.platform, process, module, sample) && readAll;
+            readAll = readProcessSample(window.platform, process, ref, module, sample) && readAll;
         }
     });
     tick.Start(100);

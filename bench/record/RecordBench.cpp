@@ -91,7 +91,7 @@ void BM_StreamedRecordMemory(benchmark::State& state) {
         ScriptedPlatform platform;
         ScriptedPlatform::Process& target = platform.addProcess(4242, "/usr/sbin/server");
         target.figures.resident = 50'000'000;
-        target.onOpen = [](ScriptedPlatform::Process& p) {
+        target.onSample = [](ScriptedPlatform::Process& p) {
             p.figures.userNs += 2'000'000;
             p.figures.readBytes += 4096;
             p.figures.resident += 4096;

@@ -10,26 +10,38 @@ std::int64_t hundredNs(std::uint64_t ns) {
     return static_cast<std::int64_t>(ns / 100);
 }
 
+bool isTheProcess(const ProcessRef& ref, const ProcessIdentity& process) {
+    return ref.reads() && ref.pid() == process.pid &&
+           (process.created == 0 || ref.startTime() == process.created);
+}
+
 }  // namespace
 
-bool readProcessSample(Platform& platform, ProcessIdentity& process, ModulePath& module,
-                       ProcessSample& sample) {
-    const ProcessOpening opening = platform.openProcess(process.pid, ProcessUse::Read);
-    const ProcessRef& ref = opening.process;
-    if (!ref || (process.created != 0 && ref.startTime() != process.created)) {
-        return false;
+bool readProcessSample(Platform& platform, ProcessIdentity& process, ProcessRef& kept,
+                       ModulePath& module, ProcessSample& sample) {
+    const bool reused = isTheProcess(kept, process);
+    if (!reused) {
+        kept = platform.openProcess(process.pid, ProcessUse::Read).process;
+        if (!isTheProcess(kept, process)) {
+            kept.close();
+            return false;
+        }
     }
+    const ProcessRef& ref = kept;
     // Read aside: the path changes only with a living reading, so that after the target ends it
     // still names it.
     std::array<char, kPathCapacity> path;
     ProcessFigures figures;
     const ProcessSampleParts parts = platform.sampleProcess(ref, figures, path);
     if (!parts.exePath) {
-        return false;
+        kept.close();
+        // A reference from an earlier cycle may hold a process that ended while another took its
+        // number, which a reading of an unknown start time accepts: one fresh open decides.
+        return reused && readProcessSample(platform, process, kept, module, sample);
     }
-    const std::size_t kept = std::min(parts.exePath->size(), module.path.size() - 1);
-    std::copy_n(parts.exePath->data(), kept, module.path.data());
-    module.path[kept] = '\0';
+    const std::size_t length = std::min(parts.exePath->size(), module.path.size() - 1);
+    std::copy_n(parts.exePath->data(), length, module.path.data());
+    module.path[length] = '\0';
     if (process.created == 0) {
         process.created = ref.startTime();
     }

@@ -51,6 +51,7 @@ WatchStart Watch::start() {
         started.timerMs = kFirstSearchMs;
     }
     target_.module = {};
+    targetRef_.close();
     state_.running = true;
     history_.reset();
     started.scale = resetScale();
@@ -62,6 +63,7 @@ void Watch::stop() {
     state_.running = false;
     target_.processId = -1;
     target_.created = 0;
+    targetRef_.close();
     state_.firstPending = false;
 }
 
@@ -82,7 +84,7 @@ WatchTick Watch::tick() {
     ticked.processId = target_.processId;
 
     ProcessIdentity process{static_cast<std::uint32_t>(target_.processId), target_.created};
-    if (!readProcessSample(platform_, process, target_.module, reading_)) {
+    if (!readProcessSample(platform_, process, targetRef_, target_.module, reading_)) {
         ticked.event = targetGone();
         return ticked;
     }

@@ -113,6 +113,8 @@ class Watch {
     WatchOwner& owner_;
     SampleHistory& history_;
     WatchTarget target_;
+    // The target, read through from cycle to cycle while it lives and is watched.
+    ProcessRef targetRef_;
     WatchState state_;
     // The latest reading; a query that fails keeps its last successful values.
     ProcessSample reading_;

@@ -115,7 +115,8 @@ ProcessOpening ScriptedPlatform::openProcess(std::uint32_t pid, ProcessUse use) 
 std::optional<std::string_view> ScriptedPlatform::executablePath(const ProcessRef& process,
                                                                  std::span<char> path) {
     Process* p = process.reads() ? live(process.pid(), process.state().identity) : nullptr;
-    if (p == nullptr || path.empty()) {
+    // The kernel asks for leave to read the link at every reading, not only at the open.
+    if (p == nullptr || p->unreadable || path.empty()) {
         return std::nullopt;
     }
     ++p->exeReads;
@@ -138,6 +139,9 @@ ProcessSampleParts ScriptedPlatform::sampleProcess(const ProcessRef& process,
     }
     const std::uint32_t pid = process.pid();
     const std::uint64_t identity = process.state().identity;
+    if (Process* p = parts.exePath ? findProcess(pid) : nullptr; p != nullptr && p->onSample) {
+        p->onSample(*p);
+    }
     if (const Process* p = live(pid, identity)) {
         figures.kernelNs = p->figures.kernelNs;
         figures.userNs = p->figures.userNs;

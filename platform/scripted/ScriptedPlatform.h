@@ -21,8 +21,8 @@ class ScriptedPlatform : public Platform {
         std::uint32_t pid = 0;
         std::string modulePath;  // empty: the process has no module
         bool openable = true;    // false: every open is refused as if it were not found
-        // true: opens for reading are refused (a process that is not dumpable); it may still be
-        // opened for ending
+        // true: opens for reading are refused and a reference kept for reading reads no path
+        // (a process that is not dumpable); it may still be opened for ending
         bool unreadable = false;
         bool terminateFails = false;
         std::int64_t startTime = 0;  // each new process gets its own
@@ -36,6 +36,9 @@ class ScriptedPlatform : public Platform {
         // Runs at each successful open, before the query made through it: scripts readings
         // call by call.
         std::function<void(Process&)> onOpen;
+        // Runs at each sample of the living process, before it is read: scripts a watch's
+        // readings cycle by cycle.
+        std::function<void(Process&)> onSample;
         std::uint64_t opens = 0;     // successful opens so far
         std::uint64_t exeReads = 0;  // readings of the executable's path so far
         std::uint64_t identity = 0;

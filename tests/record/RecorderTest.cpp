@@ -48,8 +48,8 @@ class RecorderTest : public ::testing::Test {
     // A process whose user time grows by 10 ms and whose reads by 1000 bytes at each reading.
     ScriptedPlatform::Process& busy(std::uint32_t pid) {
         ScriptedPlatform::Process& p = platform.addProcess(pid, kProgram);
-        p.onOpen = [](ScriptedPlatform::Process& q) {
-            q.figures.userNs += 10000000;  // one open per reading
+        p.onSample = [](ScriptedPlatform::Process& q) {
+            q.figures.userNs += 10000000;
             q.figures.readBytes += 1000;
         };
         return p;
@@ -106,24 +106,29 @@ TEST_F(RecorderTest, EndsWithItsDurationWithTheProcessOrWithAStopSignal) {
         const char* name;
         std::optional<std::int64_t> forMs;
         std::optional<std::int64_t> stopAt;
-        int opensBeforeExit;
+        std::optional<std::int64_t> endsAt;  // the process
         RecordEnd end;
         std::int64_t samples;
     } cases[] = {
         // The baseline at 0, then one sample per second; one due at the end is taken.
-        {"duration", 3500, std::nullopt, -1, RecordEnd::Done, 3},
-        {"duration of whole cycles", 3000, std::nullopt, -1, RecordEnd::Done, 3},
-        {"duration of one cycle", 1000, std::nullopt, -1, RecordEnd::Done, 1},
-        {"duration short of a cycle", 999, std::nullopt, -1, RecordEnd::Done, 0},
-        {"signal", std::nullopt, 4500, -1, RecordEnd::Interrupted, 4},
-        // One open per reading: the baseline and two samples, then gone.
-        {"process", std::nullopt, std::nullopt, 3, RecordEnd::TargetEnded, 2},
+        {"duration", 3500, std::nullopt, std::nullopt, RecordEnd::Done, 3},
+        {"duration of whole cycles", 3000, std::nullopt, std::nullopt, RecordEnd::Done, 3},
+        {"duration of one cycle", 1000, std::nullopt, std::nullopt, RecordEnd::Done, 1},
+        {"duration short of a cycle", 999, std::nullopt, std::nullopt, RecordEnd::Done, 0},
+        {"signal", std::nullopt, 4500, std::nullopt, RecordEnd::Interrupted, 4},
+        // The baseline and two samples, then gone.
+        {"process", std::nullopt, std::nullopt, 2500, RecordEnd::TargetEnded, 2},
     };
     for (const auto& c : cases) {
         ScriptedPlatform fresh;
         ScriptedRecordClock freshClock(fresh);
         freshClock.stopAt = c.stopAt;
-        fresh.addProcess(300, kProgram).opensBeforeExit = c.opensBeforeExit;
+        fresh.addProcess(300, kProgram);
+        freshClock.onTime = [&](std::int64_t now) {
+            if (c.endsAt && now >= *c.endsAt) {
+                fresh.removeProcess(300);
+            }
+        };
         KeptLines kept;
         RecordOptions options;
         options.pid = 300;

@@ -30,17 +30,19 @@ class ProcessReadingTest : public ::testing::Test {
     // A reading of process 42, whichever holds the number now.
     bool readAnew() {
         target = {42, 0};
-        return readProcessSample(platform, target, module, sample);
+        return read();
     }
+    bool read() { return readProcessSample(platform, target, kept, module, sample); }
 
     ScriptedPlatform platform;
     ProcessIdentity target{42, 0};
+    ProcessRef kept;
     ModulePath module;
     ProcessSample sample;
 };
 
 TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneReference) {
-    ASSERT_TRUE(readProcessSample(platform, target, module, sample));
+    ASSERT_TRUE(read());
     EXPECT_EQ(target.created, static_cast<std::int64_t>(process().startTime));
     EXPECT_EQ(path(), "/usr/bin/Editor");
     EXPECT_EQ(sample.kernelTime, 1000);
@@ -52,10 +54,17 @@ TEST_F(ProcessReadingTest, ReadsPathTimesIoAndMemoryThroughOneReference) {
     EXPECT_EQ(sample.peakWorkingSet, 200);
     EXPECT_EQ(sample.pagefileUsage, 300);
     EXPECT_EQ(sample.peakPagefileUsage, 400);
-    // One open and one reading of the executable's link per reading.
+    // One open, kept for the readings that follow, and one reading of the executable's link per
+    // reading.
     EXPECT_EQ(process().opens, 1u);
     EXPECT_EQ(process().exeReads, 1u);
-    EXPECT_EQ(platform.openHandles(), 0);
+    process().figures.userNs = 300'000;
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(read());
+    EXPECT_EQ(sample.userTime, 3000);
+    EXPECT_EQ(process().opens, 1u);
+    EXPECT_EQ(process().exeReads, 3u);
+    EXPECT_EQ(platform.openHandles(), 1);
 }
 
 TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
@@ -64,7 +73,8 @@ TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
         void (*end)(ScriptedPlatform&);
     } cases[] = {
         {"ended", [](ScriptedPlatform& p) { p.removeProcess(42); }},
-        {"refuses the open", [](ScriptedPlatform& p) { p.findProcess(42)->openable = false; }},
+        {"may no longer be read",
+         [](ScriptedPlatform& p) { p.findProcess(42)->unreadable = true; }},
         {"has no module (exited, not reaped)",
          [](ScriptedPlatform& p) { p.findProcess(42)->modulePath.clear(); }},
         {"another under its number", [](ScriptedPlatform& p) { p.addProcess(42, "/bin/other"); }},
@@ -80,7 +90,7 @@ TEST_F(ProcessReadingTest, AGoneProcessEndsTheReadingBeforeAnyFigure) {
             p->figures.readBytes = 1;
             p->figures.resident = 1;
         }
-        EXPECT_FALSE(readProcessSample(platform, target, module, sample)) << c.name;
+        EXPECT_FALSE(read()) << c.name;
         // The path still names the process that was watched, for the log.
         EXPECT_EQ(path(), "/usr/bin/Editor") << c.name;
         EXPECT_EQ(sample.kernelTime, 7777) << c.name;
@@ -119,8 +129,18 @@ TEST_F(ProcessReadingTest, AProcessEndingWithinTheReadingKeepsTheLastSuccessfulV
             << c.queriesBeforeExit;
         EXPECT_EQ(sample.peakPagefileUsage, c.memoryNew ? value : before.peakPagefileUsage)
             << c.queriesBeforeExit;
-        EXPECT_EQ(platform.openHandles(), 0);
     }
+}
+
+// A kept reference is pinned to its process: it never reads another that took the number, and a
+// reading that accepts whichever process holds the number opens the newcomer afresh.
+TEST_F(ProcessReadingTest, AKeptReferenceReadsOnlyItsOwnProcess) {
+    ASSERT_TRUE(read());
+    platform.addProcess(42, "/bin/other");
+    EXPECT_FALSE(read());
+    EXPECT_EQ(path(), "/usr/bin/Editor");
+    EXPECT_TRUE(readAnew());
+    EXPECT_EQ(path(), "/bin/other");
 }
 
 class FindProcessByFileTest : public ::testing::Test {

@@ -129,6 +129,10 @@ TEST_F(WatchTest, TheFirstCycleShowsThePidAndTheSecondTheValues) {
     watch.tick();
     EXPECT_EQ(history.records()[1].cpuKernel, 12);
     EXPECT_DOUBLE_EQ(history.records()[1].cpuKernelSeconds, 3.0);
+    // The target is opened once and read through from cycle to cycle until the watch stops.
+    EXPECT_EQ(p.opens, 1u);
+    EXPECT_EQ(platform.openHandles(), 1);
+    watch.stop();
     EXPECT_EQ(platform.openHandles(), 0);
 }
 
