@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
 
@@ -47,11 +49,6 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds w
         std::this_thread::sleep_for(20ms);
     }
     return condition();
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A watch log split into its lines (each checked to end with "\r\n") and the data rows' cells.
@@ -197,8 +194,16 @@ class Tarnel {
         pid_ = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    std::string out() const { return contents(out_); }
-    std::string err() const { return contents(err_); }
+    std::string out() const { return fileText(out_); }
+    std::string err() const { return fileText(err_); }
+    // Whether it waits in ppoll on a descriptor beside its stop signals' (two of them), as a
+    // write to a full pipe does; its sleep between samples polls the signals' alone.
+    bool waitsToWrite() const {
+        std::istringstream call(fileText("/proc/" + std::to_string(pid_) + "/syscall"));
+        std::string number, fds, count;
+        call >> number >> fds >> count;
+        return number == std::to_string(SYS_ppoll) && count == "0x2";
+    }
 
   private:
     std::string out_;
@@ -208,7 +213,7 @@ class Tarnel {
 
 class RecordProgram : public ::testing::Test {
   protected:
-    std::size_t rowsIn(const std::string& path) const { return Log(contents(path)).rows.size(); }
+    std::size_t rowsIn(const std::string& path) const { return Log(fileText(path)).rows.size(); }
 
     TempTree dir_;
     std::string log_ = dir_.path("watch.log");
@@ -264,7 +269,7 @@ TEST_F(RecordProgram, RefusesToStartBeforeTouchingAnExistingLog) {
     Tarnel noProcess(dir_, {"record", "--pid", gone, "--out", log_});
     EXPECT_EQ(noProcess.exitStatus(), 1);
     EXPECT_NE(noProcess.err().find("process " + gone), std::string::npos) << noProcess.err();
-    EXPECT_EQ(contents(log_), "precious");
+    EXPECT_EQ(fileText(log_), "precious");
 
     // Cut to fit, the path would name another file, searched for in vain.
     std::string tooLong;
@@ -275,7 +280,7 @@ TEST_F(RecordProgram, RefusesToStartBeforeTouchingAnExistingLog) {
     EXPECT_EQ(longPath.exitStatus(), 1);
     EXPECT_NE(longPath.err().find("longer than the 4095 bytes"), std::string::npos)
         << longPath.err();
-    EXPECT_EQ(contents(log_), "precious");
+    EXPECT_EQ(fileText(log_), "precious");
 
     const std::string nowhere = dir_.path("no-such-folder/watch.log");
     Tarnel noFolder(dir_, {"record", "--file", "/bin/true", "--out", nowhere});
@@ -300,7 +305,7 @@ TEST_F(RecordProgram, ABusyChildForTwoSecondsAtATenthGivesAboutTwentyMovingRows)
     busy.join();
 
     EXPECT_EQ(status, 0) << run.err();
-    const Log log(contents(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(TestChild::programPath());
     // About 20; a loaded machine may delay the first ticks.
     EXPECT_GE(log.rows.size(), 12U);
@@ -325,7 +330,7 @@ TEST_F(RecordProgram, ASignalEndsTheRecordWithACompleteFile) {
         EXPECT_TRUE(waitFor([&] { return rowsIn(log) >= 5; })) << sig;
         run.signal(sig);
         EXPECT_EQ(run.exitStatus(), 0) << sig;
-        Log(contents(log)).expectWellFormed(TestChild::programPath());
+        Log(fileText(log)).expectWellFormed(TestChild::programPath());
         EXPECT_EQ(run.out(), "");
     }
 }
@@ -344,7 +349,7 @@ TEST_F(RecordProgram, AFileTargetRestartedHalfwayGivesOneSeries) {
     ASSERT_EQ(first->ask("write 1000000"), "ok");
     // The write shows in its deltas before the program ends.
     ASSERT_TRUE(waitFor([&] {
-        const Log log(contents(log_));
+        const Log log(fileText(log_));
         return !log.rows.empty() && number(log.rows.back()[20]) >= 1000000;
     }));
     first->reap();
@@ -356,7 +361,7 @@ TEST_F(RecordProgram, AFileTargetRestartedHalfwayGivesOneSeries) {
     run.signal(SIGTERM);
     EXPECT_EQ(run.exitStatus(), 0) << run.err();
 
-    const Log log(contents(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(program);
     // The second program's deltas start again from its own first sample.
     ASSERT_GT(log.rows.size(), before);
@@ -372,7 +377,7 @@ TEST_F(RecordProgram, APidRecordEndsWithItsProcess) {
     child->reap();
     EXPECT_EQ(run.exitStatus(), 0);
     EXPECT_NE(run.err().find("ended"), std::string::npos) << run.err();
-    Log(contents(log_)).expectWellFormed(TestChild::programPath());
+    Log(fileText(log_)).expectWellFormed(TestChild::programPath());
 }
 
 TEST_F(RecordProgram, AWriteThatFailsPartWayEndsWithStatus1AndKeepsWholeRows) {
@@ -386,7 +391,7 @@ TEST_F(RecordProgram, AWriteThatFailsPartWayEndsWithStatus1AndKeepsWholeRows) {
     const std::string err = run.err();
     EXPECT_NE(err.find(log_), std::string::npos) << err;
     EXPECT_NE(err.find("File too large"), std::string::npos) << err;
-    const Log log(contents(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(TestChild::programPath());
     EXPECT_GE(log.rows.size(), 1U);
 }
@@ -398,7 +403,7 @@ TEST_F(RecordProgram, ADurationOfDAtACycleOfCGivesDOverCSamples) {
     Tarnel run(dir_, {"record", "--pid", std::to_string(child->pid()), "--cycle", "500", "--for",
                       "1", "--out", log_});
     EXPECT_EQ(run.exitStatus(), 0) << run.err();
-    const Log log(contents(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(TestChild::programPath());
     EXPECT_EQ(log.rows.size(), 2U);
 }
@@ -415,7 +420,7 @@ TEST_F(RecordProgram, AFileNamedInAnotherCaseIsAnotherProgram) {
     EXPECT_NE(run.err().find("waiting for a process started from \"" + upper + "\""),
               std::string::npos)
         << run.err();
-    const Log log(contents(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(upper);
     EXPECT_EQ(log.rows.size(), 0U);
 }
@@ -451,7 +456,7 @@ TEST_F(RecordProgram, AFileTargetThatCanNeverBeFoundSaysWhy) {
         for (const std::string& text : c.said) {
             EXPECT_NE(err.find(text), std::string::npos) << text << " in " << err;
         }
-        EXPECT_EQ(contents(log_), "precious") << c.path;
+        EXPECT_EQ(fileText(log_), "precious") << c.path;
     }
 }
 
@@ -501,7 +506,7 @@ TEST_F(RecordProgram, EveryWaitEndsOnAStopSignal) {
     {
         const FullPipe full(fifo);
         Tarnel fullFifo(dir_, {"record", "--pid", pid, "--cycle", "100", "--quiet", "--out", fifo});
-        std::this_thread::sleep_for(1s);  // long enough to block on the first write
+        ASSERT_TRUE(waitFor([&] { return fullFifo.waitsToWrite(); }));
         fullFifo.signal(SIGTERM);
         EXPECT_EQ(fullFifo.exitStatusWithin(20s), 0) << fullFifo.err();
     }
@@ -512,7 +517,7 @@ TEST_F(RecordProgram, EveryWaitEndsOnAStopSignal) {
     EXPECT_TRUE(waitFor([&] { return rowsIn(log_) >= 1; }));
     fullOutput.signal(SIGHUP);
     EXPECT_EQ(fullOutput.exitStatusWithin(20s), 0) << fullOutput.err();
-    const Log log(contents(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(TestChild::programPath());
     EXPECT_EQ(log.rows.size(), 1U);
 }
@@ -537,7 +542,7 @@ TEST_F(RecordProgram, ASecondRecordToTheSameFileIsRefusedAndTheFirstGoesOn) {
     EXPECT_TRUE(waitFor([&] { return rowsIn(log_) >= before + 2; }));
     first.signal(SIGTERM);
     EXPECT_EQ(first.exitStatus(), 0);
-    Log(contents(log_)).expectWellFormed(TestChild::programPath());
+    Log(fileText(log_)).expectWellFormed(TestChild::programPath());
 }
 
 // Written in place as a redirection writes: owner, mode and links stay; names, folders and
@@ -565,11 +570,11 @@ TEST_F(RecordProgram, AnExistingFileIsWrittenInPlace) {
     EXPECT_EQ(info.st_uid, kOther);
     EXPECT_EQ(info.st_mode & 07777, 0604U);
     EXPECT_EQ(info.st_nlink, 2U);
-    EXPECT_EQ(contents(link), contents(log_));
-    const Log log(contents(log_));
+    EXPECT_EQ(fileText(link), fileText(log_));
+    const Log log(fileText(log_));
     log.expectWellFormed(TestChild::programPath());
     EXPECT_EQ(log.rows.size(), 2U);
-    EXPECT_EQ(Log(contents(longName)).rows.size(), 2U);
+    EXPECT_EQ(Log(fileText(longName)).rows.size(), 2U);
 
     // Another user, in a folder of root's: its own file is written, root's is refused.
     ASSERT_EQ(chmod(dir_.root().c_str(), 0755), 0);
@@ -584,14 +589,14 @@ TEST_F(RecordProgram, AnExistingFileIsWrittenInPlace) {
     Tarnel written(dir_, {"record", "--file", program, "--for", "1", "--quiet", "--out", own},
                    Setting::runAs(kOther));
     EXPECT_EQ(written.exitStatus(), 0) << written.err();
-    Log(contents(own)).expectWellFormed(program);
+    Log(fileText(own)).expectWellFormed(program);
     Tarnel refused(dir_, {"record", "--file", program, "--for", "1", "--quiet", "--out", roots},
                    Setting::runAs(kOther));
     EXPECT_EQ(refused.exitStatus(), 1);
     EXPECT_NE(refused.err().find("Cannot open \"" + roots + "\" for writing: Permission denied"),
               std::string::npos)
         << refused.err();
-    EXPECT_EQ(contents(roots), "root's");
+    EXPECT_EQ(fileText(roots), "root's");
 }
 
 }  // namespace
