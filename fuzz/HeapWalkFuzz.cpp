@@ -10,6 +10,7 @@
 #include "platform/linux/GlibcHeap.h"
 
 using namespace tarnel::linux_platform;
+using tarnel::Mapping;
 using tarnel::fuzz::require;
 
 namespace {

@@ -1,32 +1,33 @@
-// /proc/PID/maps and what is made of it: mappings, images, the regions that tile the address
-// space and the modules.
+// /proc/PID/maps and what is made of it: mapping records, ELF files, the map's rows that tile the
+// address space and the modules.
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "inspector/core/RegionTable.h"
 #include "platform/linux/MapsText.h"
 
-using namespace tarnel::linux_platform;
-using tarnel::MODULEENTRY32;
 using tarnel::fuzz::require;
+using tarnel::linux_platform::kUserSpaceTop;
 
 namespace {
 
-void checkTiling(const std::vector<Region>& regions) {
+void checkRows(const std::vector<tarnel::MapRegion>& rows) {
     std::uint64_t at = 0;
-    for (const Region& r : regions) {
-        require(r.start == at && r.start < r.end, "regions follow each other without gap");
-        at = r.end;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        require(rows[i].address == at && rows[i].size > 0 && !rows[i].closing,
+                "rows follow each other without gap");
+        at += rows[i].size;
     }
-    require(at == kUserSpaceTop, "regions reach the top of user space");
+    require(!rows.empty() && rows.back().closing && rows.back().address == kUserSpaceTop &&
+                at == kUserSpaceTop,
+            "rows reach the top of user space and close there");
 }
 
-void checkModules(const std::vector<MODULEENTRY32>& modules, const std::vector<Mapping>& mappings) {
-    for (const MODULEENTRY32& module : modules) {
-        require(module.modBaseSize > 0, "a module has a size");
-        require(module.szModule[sizeof module.szModule - 1] == '\0' &&
-                    module.szExePath[sizeof module.szExePath - 1] == '\0',
-                "module names end inside their fields");
-        require(module.modBaseAddr + module.modBaseSize <= mappings.back().end,
+void checkModules(const std::vector<tarnel::Module>& modules,
+                  const std::vector<tarnel::Mapping>& mappings) {
+    for (const tarnel::Module& module : modules) {
+        require(module.size > 0, "a module has a size");
+        require(module.base + module.size <= mappings.back().end,
                 "a module lies among the mappings");
     }
 }
@@ -40,25 +41,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte says which mappings' files start with the ELF magic.
     const std::uint8_t elfBits = data[0];
     const std::string_view text = tarnel::fuzz::textOf(data + 1, size - 1);
-    std::vector<Mapping> mappings;
-    if (!parseMaps(text, mappings)) {
+    tarnel::RegionWalk walk;
+    if (!tarnel::linux_platform::parseMaps(text, walk.mappings)) {
         return 0;
     }
     std::uint64_t previousEnd = 0;
-    for (const Mapping& m : mappings) {
+    for (const tarnel::Mapping& m : walk.mappings) {
         require(m.start >= previousEnd && m.start < m.end && m.end <= kUserSpaceTop,
                 "mappings ascend below the top without overlap");
         previousEnd = m.end;
     }
-    markImages(mappings, [elfBits](std::uint64_t address) {
+    tarnel::linux_platform::markImages(walk.mappings, [elfBits](std::uint64_t address) {
         return ((elfBits >> ((address >> 12) & 7)) & 1) != 0;
     });
-    std::vector<Region> regions;
-    tileRegions(mappings, regions);
-    checkTiling(regions);
-    if (!mappings.empty()) {
-        const auto modules = listModules(mappings, mappings.front().path, 42);
-        checkModules(modules, mappings);
+    std::vector<tarnel::Module> modules;
+    if (!walk.mappings.empty()) {
+        modules = tarnel::listModules(walk.mappings, walk.mappings.front().path);
+        checkModules(modules, walk.mappings);
     }
+    walk.restart(kUserSpaceTop);
+    std::vector<tarnel::MapRegion> rows;
+    tarnel::continueRegionWalk(walk, SIZE_MAX, modules, {}, rows);
+    checkRows(rows);
     return 0;
 }

@@ -10,12 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AddressSpace.h"
 #include "platform/MachineSample.h"
-#include "platform/MemoryRecords.h"
-#include "platform/ProcessHandle.h"
 #include "platform/ProcessRef.h"
 #include "platform/Records.h"
-#include "platform/ToolhelpSnapshot.h"
 
 namespace tarnel {
 
@@ -41,44 +39,24 @@ class Platform {
     virtual void closeProcess(const ProcessRef::State& state) = 0;
     virtual std::uint32_t ownProcessId() = 0;
 
-    // A handle for the address-space queries below; empty when the process does not exist or
-    // may not be read. A query through an empty handle or one whose process has ended answers 0.
-    virtual ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) = 0;
-    // Called by a handle when it goes out of scope.
-    virtual void CloseHandle(const ProcessHandle::State& state) = 0;
-
-    // Address space of another process.
-    // The region that holds address: BaseAddress is the address's page, RegionSize runs from there
-    // to the region's end. Returns the record's size, or 0 when no region can be described there,
-    // at or above the top of user space, or when size is too small for the record.
-    virtual std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
-                                       MEMORY_BASIC_INFORMATION* info, std::size_t size) = 0;
-    // Copies the bytes from address up to the first unreadable one; *bytesRead (when given) counts
-    // them. True only when all size bytes were read. Needs a handle opened with PROCESS_VM_READ.
-    virtual bool ReadProcessMemory(const ProcessHandle& h, std::uint64_t address, void* buffer,
-                                   std::size_t size, std::size_t* bytesRead) = 0;
-    // The process's modules (TH32CS_SNAPMODULE) and heaps (TH32CS_SNAPHEAPLIST) at this moment;
-    // a false snapshot when the process cannot be read.
-    virtual ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) = 0;
-    // Walks of a snapshot's records: First delivers the first record, Next the one after the last
-    // delivered; false when there is none.
-    bool Module32First(ToolhelpSnapshot& s, MODULEENTRY32* entry) {
-        return ToolhelpSnapshot::deliver(s.modules_, 0, s.nextModule_, entry);
-    }
-    bool Module32Next(ToolhelpSnapshot& s, MODULEENTRY32* entry) {
-        return ToolhelpSnapshot::deliver(s.modules_, s.nextModule_, s.nextModule_, entry);
-    }
-    bool Heap32ListFirst(ToolhelpSnapshot& s, HEAPLIST32* list) {
-        return ToolhelpSnapshot::deliver(s.heapLists_, 0, s.nextHeapList_, list);
-    }
-    bool Heap32ListNext(ToolhelpSnapshot& s, HEAPLIST32* list) {
-        return ToolhelpSnapshot::deliver(s.heapLists_, s.nextHeapList_, s.nextHeapList_, list);
-    }
-    // The entries of one heap, read from the process itself (no snapshot needed). Next continues
-    // the latest walk from the entry it delivered last; false at the end, and for an entry that
-    // is not that one.
-    virtual bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) = 0;
-    virtual bool Heap32Next(HEAPENTRY32* entry) = 0;
+    // Address space, through a reference opened for reading; a reference for ending, or one whose
+    // process has ended, reads nothing.
+    // The mappings below the top of user space, ascending, into mappings (its storage reused);
+    // false, with none, when they cannot be read.
+    virtual bool readMappings(const ProcessRef& process, std::vector<Mapping>& mappings) = 0;
+    // Where user space ends: every mapping lies below it.
+    virtual std::uint64_t userSpaceTop() = 0;
+    // Copies the bytes from address up to the first unreadable one, at most into.size() of them;
+    // how many.
+    virtual std::size_t readMemory(const ProcessRef& process, std::uint64_t address,
+                                   std::span<std::uint8_t> into) = 0;
+    // The C library's heaps, each named by the start of its mapping: the main heap first, then
+    // the thread arenas' by address; into ids (its storage reused). False when none can be read.
+    virtual bool readHeaps(const ProcessRef& process, std::vector<std::uint64_t>& ids) = 0;
+    // The first `most` blocks of heap heapId, by address, into blocks (its storage reused); false,
+    // with none, when heapId names none of the process's heaps.
+    virtual bool readHeapBlocks(const ProcessRef& process, std::uint64_t heapId, std::size_t most,
+                                std::vector<HeapBlock>& blocks) = 0;
 
     // Machine.
     // The online processors, at least 1.
@@ -97,12 +75,6 @@ class Platform {
 inline void ProcessRef::close() {
     if (owner_ != nullptr) {
         std::exchange(owner_, nullptr)->closeProcess(state_);
-    }
-}
-
-inline void ProcessHandle::close() {
-    if (owner_ != nullptr) {
-        std::exchange(owner_, nullptr)->CloseHandle(state_);
     }
 }
 

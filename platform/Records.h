@@ -1,5 +1,4 @@
-// The records and constants that the platform operations exchange. Each holds only the fields the
-// program reads; the constants keep the values the program's logic was written against.
+// Sizes that the platform operations and their callers agree on.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +8,5 @@ namespace tarnel {
 
 // Room for the longest path the system gives, its '\0' included (PATH_MAX on Linux).
 inline constexpr std::size_t kPathCapacity = 4096;
-
-inline constexpr std::uint32_t PROCESS_VM_READ = 0x0010;
-inline constexpr std::uint32_t PROCESS_QUERY_INFORMATION = 0x0400;
 
 }  // namespace tarnel

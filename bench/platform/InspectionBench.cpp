@@ -12,7 +12,8 @@
 
 #include "bench/BenchBudget.h"
 #include "bench/Pmap.h"
-#include "inspector/core/MapCells.h"
+#include "inspector/core/RegionTable.h"
+#include "inspector/reading/InspectorReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/helpers/TestChild.h"
 
@@ -38,58 +39,46 @@ test::TestChild* crowdedChild() {
     return child ? &*child : nullptr;
 }
 
-// What the inspector does to fill its map: the snapshot's modules and heaps, then a query per
-// region and its row.
-void BM_RegionMap(benchmark::State& state) {
+// The crowded child, or none with the benchmark skipped.
+test::TestChild* childOf(benchmark::State& state) {
     test::TestChild* child = crowdedChild();
     if (child == nullptr) {
         state.SkipWithError("no child");
+    }
+    return child;
+}
+
+// What the inspector does to fill its map: the mappings, the modules among them and the heaps,
+// then a row per region.
+void BM_RegionMap(benchmark::State& state) {
+    test::TestChild* child = childOf(state);
+    if (child == nullptr) {
         return;
     }
-    const auto pid = static_cast<std::uint32_t>(child->pid());
     LinuxPlatform platform;
-    std::vector<MODULEENTRY32> modules;
-    std::vector<HEAPLIST32> heaps;
-    std::size_t rows = 0;
+    const ProcessRef process =
+        platform.openProcess(static_cast<std::uint32_t>(child->pid()), ProcessUse::Read).process;
+    RegionWalk walk;
+    std::vector<MapRegion> rows;
     for (auto _ : state) {
-        const ProcessHandle h = platform.OpenProcess(PROCESS_QUERY_INFORMATION, pid);
-        modules.clear();
-        heaps.clear();
-        ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
-        MODULEENTRY32 module;
-        for (bool more = platform.Module32First(snapshot, &module); more;
-             more = platform.Module32Next(snapshot, &module)) {
-            modules.push_back(module);
-        }
-        HEAPLIST32 heap;
-        for (bool more = platform.Heap32ListFirst(snapshot, &heap); more;
-             more = platform.Heap32ListNext(snapshot, &heap)) {
-            heaps.push_back(heap);
-        }
-        std::uint64_t address = 0;
-        rows = 0;
-        MEMORY_BASIC_INFORMATION info;
-        while (platform.VirtualQueryEx(h, address, &info, sizeof info) != 0) {
-            MapRegion row = mapRegion(++rows, info, modules, heaps);
-            benchmark::DoNotOptimize(row);
-            address = info.BaseAddress + info.RegionSize;
-        }
-        MapRegion closing = closingMapRegion(rows + 1, address);
-        benchmark::DoNotOptimize(closing);
-        if (rows < kMappings) {
+        startRegionWalk(platform, process, walk);
+        const ProcessModulesAndHeaps lists = readModulesAndHeaps(platform, process, walk.mappings);
+        rows.clear();
+        continueRegionWalk(walk, SIZE_MAX, lists.modules, lists.heaps, rows);
+        benchmark::DoNotOptimize(rows.data());
+        if (rows.size() < kMappings) {
             state.SkipWithError("the walk fell short");
             break;
         }
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_RegionMap)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // pmap -x of the same child, its output thrown away.
 void BM_Pmap(benchmark::State& state) {
-    test::TestChild* child = crowdedChild();
+    test::TestChild* child = childOf(state);
     if (child == nullptr) {
-        state.SkipWithError("no child");
         return;
     }
     for (auto _ : state) {
@@ -103,30 +92,22 @@ BENCHMARK(BM_Pmap)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The entries of the main heap up to the largest entry limit, as the heap list keeps them.
 void BM_HeapEntries(benchmark::State& state) {
-    test::TestChild* child = crowdedChild();
+    test::TestChild* child = childOf(state);
     if (child == nullptr) {
-        state.SkipWithError("no child");
         return;
     }
     const auto pid = static_cast<std::uint32_t>(child->pid());
     LinuxPlatform platform;
-    ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPHEAPLIST, pid);
-    HEAPLIST32 mainHeap;
-    if (!platform.Heap32ListFirst(snapshot, &mainHeap)) {
+    const ProcessOpening opening = platform.openProcess(pid, ProcessUse::Read);
+    std::vector<std::uint64_t> heaps;
+    if (!platform.readHeaps(opening.process, heaps) || heaps.empty()) {
         state.SkipWithError("no heap");
         return;
     }
-    std::vector<HEAPENTRY32> entries;
-    entries.reserve(kHeapEntries);
+    const std::int64_t started = opening.process.startTime();
     for (auto _ : state) {
-        entries.clear();
-        HEAPENTRY32 entry;
-        if (platform.Heap32First(&entry, pid, mainHeap.th32HeapID)) {
-            do {
-                entries.push_back(entry);
-            } while (entries.size() < kHeapEntries && platform.Heap32Next(&entry));
-        }
-        if (entries.size() < kHeapEntries) {
+        const HeapEntries read = readHeapEntries(platform, pid, started, heaps[0], kHeapEntries);
+        if (read.entries.size() < kHeapEntries) {
             state.SkipWithError("the heap listed too few entries");
             break;
         }

@@ -3,11 +3,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/MemoryRecords.h"
+#include "platform/AddressSpace.h"
 
 namespace tarnel {
 
@@ -24,14 +25,14 @@ enum HeapEntryColumn : int {
 
 using HeapEntryRow = std::array<std::string, kHeapEntryColumnCount>;
 
-// The row numbered `number` (from 1, in walk order).
-HeapEntryRow heapEntryRow(std::size_t number, const HEAPENTRY32& entry);
+// The row numbered `number` (from 1, in walk order). A block is fixed in place; nothing locks it.
+HeapEntryRow heapEntryRow(std::size_t number, const HeapBlock& block);
 
 // The one row listed for a heap of the inspector's own process, which is not walked.
 HeapEntryRow notAvailableHeapRow();
 
 // One line per heap identifier, in ascending order of the values: texts of different widths
 // would not sort by value as text.
-std::vector<std::string> heapIdLines(std::span<const HEAPLIST32> heapLists);
+std::vector<std::string> heapIdLines(std::span<const std::uint64_t> heapIds);
 
 }  // namespace tarnel

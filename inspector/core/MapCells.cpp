@@ -1,6 +1,5 @@
 #include "inspector/core/MapCells.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "inspector/core/HexText.h"
@@ -10,133 +9,67 @@ namespace tarnel {
 
 namespace {
 
-std::string_view stateText(std::uint32_t state) {
+std::string_view stateText(RegionState state) {
     switch (state) {
-        case MEM_COMMIT:
+        case RegionState::Commit:
             return "Commit";
-        case MEM_RESERVE:
+        case RegionState::Reserve:
             return "Reserve";
-        case MEM_FREE:
+        case RegionState::Free:
             return "Free";
-        default:
-            return {};
     }
+    return {};
 }
 
-// Modifier bits are not masked off: only the guarded read-write page has a name of its own.
-std::string protectText(std::uint32_t protect) {
+std::string_view protectText(RegionProtect protect) {
     switch (protect) {
-        case 0:
-            return {};
-        case PAGE_NOACCESS:
-            return std::string(kNoAccessText);
-        case PAGE_READONLY:
+        case RegionProtect::None:
+            break;
+        case RegionProtect::ReadOnly:
             return "Read Only";
-        case PAGE_READWRITE:
+        case RegionProtect::ReadWrite:
             return "Read & Write";
-        case PAGE_WRITECOPY:
+        case RegionProtect::WriteCopy:
             return "Write Copy";
-        case PAGE_EXECUTE:
+        case RegionProtect::Execute:
             return "Execute";
-        case PAGE_EXECUTE_READ:
+        case RegionProtect::ExecuteRead:
             return "Execute & Read";
-        case PAGE_EXECUTE_READWRITE:
+        case RegionProtect::ExecuteReadWrite:
             return "Execute & Read & Write";
-        case PAGE_EXECUTE_WRITECOPY:
+        case RegionProtect::ExecuteWriteCopy:
             return "Execute & Write Copy";
-        case PAGE_READWRITE | PAGE_GUARD:
-            return "Read & Write( Guard )";
-        default: {
-            std::string text = "Protect : 0x";
-            char digits[8];
-            text.append(digits, putHexDigits(protect, 8, digits));
-            return text;
-        }
     }
+    return {};
 }
 
-// Compared without forming an end address, which could wrap past the top of the address space.
-bool holds(const MODULEENTRY32& module, const MEMORY_BASIC_INFORMATION& region) {
-    if (region.BaseAddress < module.modBaseAddr) {
-        return false;
-    }
-    const std::uint64_t offset = region.BaseAddress - module.modBaseAddr;
-    return offset <= module.modBaseSize && region.RegionSize <= module.modBaseSize - offset;
-}
-
-std::int32_t holdingModule(const MEMORY_BASIC_INFORMATION& region,
-                           std::span<const MODULEENTRY32> modules) {
-    if (region.Type != MEM_IMAGE) {
-        return -1;
-    }
-    for (std::size_t m = 0; m < modules.size(); ++m) {
-        if (holds(modules[m], region)) {
-            return static_cast<std::int32_t>(m);
-        }
-    }
-    return -1;
-}
-
-std::uint32_t heapNumber(const MEMORY_BASIC_INFORMATION& region,
-                         std::span<const HEAPLIST32> heapLists) {
-    for (std::size_t j = 0; j < heapLists.size(); ++j) {
-        if (heapLists[j].th32HeapID - region.BaseAddress < region.RegionSize) {
-            return static_cast<std::uint32_t>(j + 1);
-        }
-    }
-    return 0;
-}
-
-std::string typeText(const MapRegion& row, std::span<const MODULEENTRY32> modules) {
+std::string typeText(const MapRegion& row, std::span<const Module> modules) {
     switch (row.type) {
-        case MEM_PRIVATE:
+        case RegionType::None:
+            break;
+        case RegionType::Private:
             return "Private";
-        case MEM_MAPPED:
+        case RegionType::Mapped:
             return "Map";
-        case MEM_IMAGE:
+        case RegionType::Image:
             if (row.module >= 0 && static_cast<std::size_t>(row.module) < modules.size()) {
-                const MODULEENTRY32& module = modules[static_cast<std::size_t>(row.module)];
-                return shownText(
-                    {module.szModule, strnlen(module.szModule, sizeof module.szModule)});
+                return shownText(modules[static_cast<std::size_t>(row.module)].name);
             }
             return "Image";
-        default:
-            return {};
     }
+    return {};
 }
 
 }  // namespace
 
-MapRegion mapRegion(std::size_t number, const MEMORY_BASIC_INFORMATION& region,
-                    std::span<const MODULEENTRY32> modules, std::span<const HEAPLIST32> heapLists) {
-    MapRegion row;
-    row.number = number;
-    row.address = region.BaseAddress;
-    row.size = region.RegionSize;
-    row.state = region.State;
-    row.protect = region.Protect;
-    row.type = region.Type;
-    row.module = holdingModule(region, modules);
-    row.heap = heapNumber(region, heapLists);
-    return row;
-}
-
-MapRegion closingMapRegion(std::size_t number, std::uint64_t address) {
-    MapRegion row;
-    row.number = number;
-    row.address = address;
-    row.closing = true;
-    return row;
-}
-
-std::string mapCell(const MapRegion& row, int column, std::span<const MODULEENTRY32> modules) {
+std::string mapCell(const MapRegion& row, int column, std::span<const Module> modules) {
     switch (column) {
         case kMapNo:
             return std::to_string(row.number);
         case kMapAddress:
             return hexText(row.address);
         case kMapProtect:
-            return row.closing ? std::string(kNotPermitText) : protectText(row.protect);
+            return std::string(row.closing ? kNotPermitText : protectText(row.protect));
         default:
             break;
     }
@@ -157,7 +90,7 @@ std::string mapCell(const MapRegion& row, int column, std::span<const MODULEENTR
     }
 }
 
-MapRow mapRow(const MapRegion& row, std::span<const MODULEENTRY32> modules) {
+MapRow mapRow(const MapRegion& row, std::span<const Module> modules) {
     MapRow cells;
     for (int c = 0; c < kMapColumnCount; ++c) {
         cells[static_cast<std::size_t>(c)] = mapCell(row, c, modules);

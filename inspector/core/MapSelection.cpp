@@ -6,7 +6,7 @@ namespace tarnel {
 
 MapSelection selectMapRow(const MapRow& row) {
     const std::string& protect = row[kMapProtect];
-    if (protect.empty() || protect == kNoAccessText || protect == kNotPermitText) {
+    if (protect.empty() || protect == kNotPermitText) {
         return {};
     }
     const auto address = readHexText(row[kMapAddress]);

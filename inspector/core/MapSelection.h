@@ -8,8 +8,8 @@
 namespace tarnel {
 
 struct MapSelection {
-    // False for a free, reserved or inaccessible region and for the closing row: no dump is
-    // shown and the heap-entry list keeps what it showed.
+    // False for a free or reserved region and for the closing row: no dump is shown and the
+    // heap-entry list keeps what it showed.
     bool showDump = false;
     // The region holds a heap: list the entries of the heap whose identifier is `address`.
     bool listHeapEntries = false;

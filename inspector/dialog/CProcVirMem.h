@@ -14,8 +14,6 @@
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/MapCells.h"
 #include "inspector/reading/InspectorReading.h"
-#include "platform/MemoryRecords.h"
-#include "platform/ProcessHandle.h"
 #include "ui/TemplateDialog.h"
 #include "ui/VirtualList.h"
 
@@ -42,12 +40,13 @@ class CProcVirMem : public ui::TemplateDialog {
     int LoadMap();
     void ClearViews();
     void SortMap();
-    void LoadSnapshot();
+    // The modules among the walk's mappings, and the heaps.
+    void LoadSnapshot(const ProcessRef& process);
     void ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId);
     // 0 when a dump is shown, -1 when "No Access" is.
     int ShowDump(std::uint32_t processId, std::uint64_t address, std::uint64_t size);
     // True while the map's walk goes on.
-    bool Walking() const { return static_cast<bool>(walkProcess_); }
+    bool Walking() const { return !walk_.ended; }
     // Walks what remains of the map at once.
     void FinishWalk();
 
@@ -71,8 +70,8 @@ class CProcVirMem : public ui::TemplateDialog {
     void ShowDumpHeader(int digits);
     // The map's walk goes on in pieces while the dialog is idle, so that the dialog paints and
     // answers during the walk of a big address space; Update and closing the dialog stop it.
-    // One row per region from address 0, and the closing row where a query fails; the rows are
-    // shown when the walk ends. True once it has ended.
+    // One row per region from address 0, and the closing row where no region can be described;
+    // the rows are shown when the walk ends. True once it has ended.
     bool ContinueWalk(std::size_t most);
     void StopWalk();
     void OnIdle(wxIdleEvent& event);
@@ -97,17 +96,18 @@ class CProcVirMem : public ui::TemplateDialog {
     std::int64_t created_ = 0;
     std::unique_ptr<wxFont> dumpFont_;  // its face; each dump gives it its size
     int dumpCellHeight_ = 15;           // pixels at most
-    std::vector<MODULEENTRY32> modules_;
-    std::vector<HEAPLIST32> heapLists_;
-    std::vector<HEAPENTRY32> heapEntries_;
+    // The process shown: dumps and heap entries read only the process that started then.
+    std::int64_t shownStart_ = 0;
+    std::vector<Module> modules_;
+    std::vector<std::uint64_t> heapIds_;  // in the platform's order, which numbers them
+    std::vector<HeapBlock> heapEntries_;
     bool sorting_ = false;
     bool ascending_ = true;
     std::int32_t sortColumn_ = -1;
     // The rows the lists show, in their order.
     std::vector<MapRegion> mapRows_;
     std::vector<std::string> heapIdLines_;
-    ProcessHandle walkProcess_;  // open while the map's walk goes on
-    RegionWalk walk_;
+    RegionWalk walk_;  // holds the mappings read while the map's walk goes on
     // The heap-entry list shows the one "Not Available." row of this program's own heaps.
     bool ownHeaps_ = false;
     std::array<std::uint8_t, kDumpLimit> dumpBytes_;

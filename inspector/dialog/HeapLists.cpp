@@ -18,13 +18,13 @@ namespace tarnel {
 
 using inspector::bytesOf;
 
-void CProcVirMem::LoadSnapshot() {
-    ProcessModulesAndHeaps lists = readModulesAndHeaps(platform_, processId_);
+void CProcVirMem::LoadSnapshot(const ProcessRef& process) {
+    ProcessModulesAndHeaps lists = readModulesAndHeaps(platform_, process, walk_.mappings);
     modules_ = std::move(lists.modules);
-    heapLists_ = std::move(lists.heaps);
-    heapIdLines_ = heapIdLines(heapLists_);
+    heapIds_ = std::move(lists.heaps);
+    heapIdLines_ = heapIdLines(heapIds_);
     std::vector<wxString> lines;
-    for (const MODULEENTRY32& module : modules_) {
+    for (const Module& module : modules_) {
         lines.push_back(inspector::moduleLine(module));
     }
     inspector::fitLines(*moduleView_, *moduleList_, GetFont(), lines, false);
@@ -36,7 +36,7 @@ void CProcVirMem::LoadSnapshot() {
 
 void CProcVirMem::ShowHeapEntries(std::uint32_t processId, std::uint64_t heapId) {
     const auto limit = static_cast<std::size_t>(EntryLimit());
-    HeapEntries read = readHeapEntries(platform_, processId, heapId, limit);
+    HeapEntries read = readHeapEntries(platform_, processId, shownStart_, heapId, limit);
     heapEntries_ = std::move(read.entries);
     ownHeaps_ = read.ownProcess;
     const std::size_t rows = ownHeaps_ ? 1 : heapEntries_.size();
@@ -63,7 +63,7 @@ int CProcVirMem::EntryLimit() {
 void CProcVirMem::OnHeapIdSelChange(wxDataViewEvent&) {
     const long index = heapIdView_->FirstSelected();
     ClearDump();
-    if (index < 0 || static_cast<std::size_t>(index) >= heapLists_.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= heapIds_.size()) {
         return;
     }
     const auto heapId = readHexText(heapIdLines_[static_cast<std::size_t>(index)]);
@@ -81,8 +81,8 @@ void CProcVirMem::OnHeapEntryItemChanged(wxDataViewEvent&) {
     if (row < 0 || static_cast<std::size_t>(row) >= heapEntries_.size()) {
         return;
     }
-    const HEAPENTRY32& entry = heapEntries_[static_cast<std::size_t>(row)];
-    ShowDump(processId_, entry.dwAddress, entry.dwBlockSize);
+    const HeapBlock& entry = heapEntries_[static_cast<std::size_t>(row)];
+    ShowDump(processId_, entry.address, entry.size);
 }
 
 }  // namespace tarnel

@@ -4,7 +4,6 @@
 #include <wx/strconv.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/ShownText.h"
 
@@ -76,8 +75,8 @@ wxString shown(std::string_view bytes) {
     return wxString(bytes.data(), roundTrip(), bytes.size());
 }
 
-wxString moduleLine(const MODULEENTRY32& module) {
-    return shown(shownText({module.szExePath, strnlen(module.szExePath, sizeof module.szExePath)}));
+wxString moduleLine(const Module& module) {
+    return shown(shownText(module.path));
 }
 
 std::string bytesOf(const wxString& text) {

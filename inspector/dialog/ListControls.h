@@ -15,7 +15,7 @@
 
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/MapCells.h"
-#include "platform/MemoryRecords.h"
+#include "inspector/core/RegionTable.h"
 #include "ui/VirtualList.h"
 
 namespace tarnel::inspector {
@@ -59,7 +59,7 @@ void fitLines(ui::VirtualList& shown, wxWindow& list, const wxFont& font,
 
 wxString shown(std::string_view bytes);
 // A module's line in the module list: its full path.
-wxString moduleLine(const MODULEENTRY32& module);
+wxString moduleLine(const Module& module);
 std::string bytesOf(const wxString& text);
 
 }  // namespace tarnel::inspector

@@ -10,8 +10,8 @@ namespace tarnel {
 int CProcVirMem::ShowDump(std::uint32_t processId, std::uint64_t address, std::uint64_t size) {
     const bool clipped = size > kDumpLimit;
     const std::size_t wanted = clipped ? kDumpLimit : static_cast<std::size_t>(size);
-    const std::size_t n =
-        readDumpBytes(platform_, processId, address, std::span(dumpBytes_.data(), wanted));
+    const std::size_t n = readDumpBytes(platform_, processId, shownStart_, address,
+                                        std::span(dumpBytes_.data(), wanted));
     if (n == 0) {
         dumpEdit_->ChangeValue(wxString(kNoAccessText.data(), kNoAccessText.size()));
         return -1;

@@ -28,8 +28,8 @@ int CProcVirMem::LoadMap() {
     if (processId_ == 0) {
         return 0;
     }
-    ProcessHandle process = platform_.OpenProcess(PROCESS_QUERY_INFORMATION, processId_);
-    switch (checkListedProcess(platform_, process, processId_, created_)) {
+    const ProcessOpening opening = platform_.openProcess(processId_, ProcessUse::Read);
+    switch (checkListedProcess(platform_, opening, created_)) {
         case ProcessCheck::Listed:
             break;
         case ProcessCheck::Denied:
@@ -39,23 +39,16 @@ int CProcVirMem::LoadMap() {
             wxMessageBox("Process Not Found.\n", "Caution", wxOK | wxICON_NONE, this);
             return -1;
     }
-    LoadSnapshot();
-    walkProcess_ = std::move(process);
+    shownStart_ = opening.process.startTime();
+    startRegionWalk(platform_, opening.process, walk_);
+    LoadSnapshot(opening.process);
     ContinueWalk(kWalkPiece);
     return 0;
 }
 
 bool CProcVirMem::ContinueWalk(std::size_t most) {
-    walkRegions(platform_, walkProcess_, walk_, most);
-    for (const MEMORY_BASIC_INFORMATION& region : walk_.regions) {
-        mapRows_.push_back(mapRegion(mapRows_.size() + 1, region, modules_, heapLists_));
-    }
-    walk_.regions.clear();
-    if (!walk_.ended) {
+    if (!continueRegionWalk(walk_, most, modules_, heapIds_, mapRows_)) {
         return false;
-    }
-    if (walk_.failed) {
-        mapRows_.push_back(closingMapRegion(mapRows_.size() + 1, walk_.stopAddress));
     }
     StopWalk();
     inspector::fitColumns(*mapView_, *mapList_, GetFont(), inspector::kMapColumns, mapRows_.size(),
@@ -72,8 +65,7 @@ bool CProcVirMem::ContinueWalk(std::size_t most) {
 }
 
 void CProcVirMem::StopWalk() {
-    walkProcess_ = {};
-    walk_ = {};
+    walk_ = {};  // its room as well: a big address space's mappings are many
 }
 
 void CProcVirMem::FinishWalk() {
@@ -109,7 +101,7 @@ void CProcVirMem::ClearViews() {
     moduleView_->Refresh(0);
     dumpEdit_->ChangeValue(wxEmptyString);
     modules_.clear();
-    heapLists_.clear();
+    heapIds_.clear();
 }
 
 void CProcVirMem::OnUpdate(wxCommandEvent&) {

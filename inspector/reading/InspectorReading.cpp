@@ -1,5 +1,6 @@
 #include "inspector/reading/InspectorReading.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -10,14 +11,13 @@ constexpr std::size_t kRetryShortfall = 8;
 
 }  // namespace
 
-ProcessCheck checkListedProcess(Platform& platform, const ProcessHandle& process, std::uint32_t pid,
+ProcessCheck checkListedProcess(Platform& platform, const ProcessOpening& opening,
                                 std::int64_t created) {
     const auto listed = [created](std::optional<std::int64_t> start) {
         return start && (created == 0 || *start == created);
     };
     // A refused opening still tells a process that runs from one that is gone by its start time.
-    const ProcessOpening opening = platform.openProcess(pid, ProcessUse::Read);
-    if (!process || !opening.process) {
+    if (!opening.process) {
         return listed(opening.startTime) ? ProcessCheck::Denied : ProcessCheck::NotFound;
     }
     // An ended process that is not yet reaped keeps its identifier and start time, but no longer
@@ -28,71 +28,48 @@ ProcessCheck checkListedProcess(Platform& platform, const ProcessHandle& process
                                                                 : ProcessCheck::NotFound;
 }
 
-void walkRegions(Platform& platform, const ProcessHandle& process, RegionWalk& walk,
-                 std::size_t most) {
-    MEMORY_BASIC_INFORMATION region;
-    for (std::size_t n = 0; n < most && !walk.ended; ++n) {
-        if (platform.VirtualQueryEx(process, walk.next, &region, sizeof region) == 0) {
-            walk.ended = true;
-            walk.failed = true;
-            walk.stopAddress = walk.next;
-            return;
-        }
-        walk.regions.push_back(region);
-        const std::uint64_t next = region.BaseAddress + region.RegionSize;
-        walk.ended = next <= walk.next;
-        walk.next = next;
-    }
+void startRegionWalk(Platform& platform, const ProcessRef& process, RegionWalk& walk) {
+    walk.restart(platform.readMappings(process, walk.mappings) ? platform.userSpaceTop() : 0);
 }
 
-ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, std::uint32_t pid) {
+ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, const ProcessRef& process,
+                                           std::span<const Mapping> mappings) {
     ProcessModulesAndHeaps lists;
-    ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
-    if (!snapshot) {
-        return lists;
-    }
-    MODULEENTRY32 module;
-    for (bool more = platform.Module32First(snapshot, &module); more;
-         more = platform.Module32Next(snapshot, &module)) {
-        lists.modules.push_back(module);
-    }
-    HEAPLIST32 heap;
-    for (bool more = platform.Heap32ListFirst(snapshot, &heap); more;
-         more = platform.Heap32ListNext(snapshot, &heap)) {
-        lists.heaps.push_back(heap);
-    }
+    std::array<char, kPathCapacity> path;
+    const auto exePath = platform.executablePath(process, path);
+    lists.modules = listModules(mappings, exePath.value_or(std::string_view()));
+    platform.readHeaps(process, lists.heaps);
     return lists;
 }
 
-HeapEntries readHeapEntries(Platform& platform, std::uint32_t pid, std::uint64_t heapId,
-                            std::size_t limit) {
+ProcessRef openShownProcess(Platform& platform, std::uint32_t pid, std::int64_t startTime) {
+    ProcessRef process = platform.openProcess(pid, ProcessUse::Read).process;
+    return process && process.startTime() == startTime ? std::move(process) : ProcessRef();
+}
+
+HeapEntries readHeapEntries(Platform& platform, std::uint32_t pid, std::int64_t startTime,
+                            std::uint64_t heapId, std::size_t limit) {
     HeapEntries read;
     if (pid == platform.ownProcessId()) {
         read.ownProcess = true;
         return read;
     }
-    HEAPENTRY32 entry;
-    if (!platform.Heap32First(&entry, pid, heapId)) {
-        return read;
+    const ProcessRef process = openShownProcess(platform, pid, startTime);
+    if (process) {
+        platform.readHeapBlocks(process, heapId, std::max<std::size_t>(limit, 1), read.entries);
     }
-    do {
-        read.entries.push_back(entry);
-    } while (read.entries.size() < limit && platform.Heap32Next(&entry));
     return read;
 }
 
-std::size_t readDumpBytes(Platform& platform, std::uint32_t pid, std::uint64_t address,
-                          std::span<std::uint8_t> bytes) {
-    const ProcessHandle process =
-        platform.OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
+std::size_t readDumpBytes(Platform& platform, std::uint32_t pid, std::int64_t startTime,
+                          std::uint64_t address, std::span<std::uint8_t> bytes) {
+    const ProcessRef process = openShownProcess(platform, pid, startTime);
     if (!process) {
         return 0;
     }
-    std::size_t n = 0;
-    platform.ReadProcessMemory(process, address, bytes.data(), bytes.size(), &n);
+    std::size_t n = platform.readMemory(process, address, bytes);
     if (n == 0 && bytes.size() > kRetryShortfall) {
-        platform.ReadProcessMemory(process, address, bytes.data(), bytes.size() - kRetryShortfall,
-                                   &n);
+        n = platform.readMemory(process, address, bytes.first(bytes.size() - kRetryShortfall));
     }
     return n;
 }

@@ -1,5 +1,5 @@
-// What the inspector reads from a process, as plain rows: its regions, modules and heaps, the
-// entries of one heap and the bytes of a dump. Only the platform is asked; the dialog shows them.
+// What the inspector reads from a process, as plain values: its mappings, modules and heaps, the
+// blocks of one heap and the bytes of a dump. Only the platform is asked; the dialog shows them.
 #pragma once
 
 #include <cstddef>
@@ -7,63 +7,54 @@
 #include <span>
 #include <vector>
 
-#include "platform/MemoryRecords.h"
+#include "inspector/core/RegionTable.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
 
 // What became of the process that a list row named by its identifier and start time.
 enum class ProcessCheck {
-    Listed,    // it runs, and `process` reads it
+    Listed,    // it runs, and the opening's reference reads it
     NotFound,  // it has ended (reaped or not), or its identifier belongs to another process now
     Denied,    // it runs but may not be read
 };
 
-// Checks `process`, opened for reading under pid (or not opened), against the row's start time
-// `created` (the start time the platform gives; 0 takes whichever process has the identifier).
-// Asked after the reading, through the handle that pins the process, a Listed answer vouches for
-// everything read through it: the process was the listed one and ran all along.
-ProcessCheck checkListedProcess(Platform& platform, const ProcessHandle& process, std::uint32_t pid,
+// Checks an opening for reading against the row's start time `created` (the start time the
+// platform gives; 0 takes whichever process has the identifier). The reference pins the process,
+// so a Listed answer vouches for what is read through it.
+ProcessCheck checkListedProcess(Platform& platform, const ProcessOpening& opening,
                                 std::int64_t created);
 
-struct RegionWalk {
-    std::vector<MEMORY_BASIC_INFORMATION> regions;  // in walk order, from address 0
-    bool ended = false;
-    // The walk ended on a query that failed at stopAddress, rather than by reaching the top of
-    // the address space or a region that did not lead past the address queried.
-    bool failed = false;
-    std::uint64_t stopAddress = 0;
-    std::uint64_t next = 0;  // the address the walk goes on from
-};
-
-// Goes on with `walk`, one region after the other from address 0, for up to `most` more regions,
-// appended to walk.regions, so that a big address space can be walked in pieces with other work
-// between them. A region that does not end past the address queried (past the top the end wraps
-// to 0) ends the walk, which would otherwise ask for it forever.
-void walkRegions(Platform& platform, const ProcessHandle& process, RegionWalk& walk,
-                 std::size_t most);
+// Reads the process's mappings into walk and starts it from address 0; when they cannot be read
+// the walk is only its closing row at 0.
+void startRegionWalk(Platform& platform, const ProcessRef& process, RegionWalk& walk);
 
 struct ProcessModulesAndHeaps {
-    std::vector<MODULEENTRY32> modules;
-    std::vector<HEAPLIST32> heaps;
+    std::vector<Module> modules;
+    std::vector<std::uint64_t> heaps;  // empty when none can be read
 };
 
-// Both lists from one snapshot; empty when it cannot be taken.
-ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, std::uint32_t pid);
+// The modules among the mappings read, the executable's first, and the heaps.
+ProcessModulesAndHeaps readModulesAndHeaps(Platform& platform, const ProcessRef& process,
+                                           std::span<const Mapping> mappings);
+
+// Opens the process that the inspector shows, pid started at startTime, for one reading; an
+// empty reference when it has ended or its identifier names another process now.
+ProcessRef openShownProcess(Platform& platform, std::uint32_t pid, std::int64_t startTime);
 
 struct HeapEntries {
     bool ownProcess = false;  // this program's own heaps are not walked while it runs
-    std::vector<HEAPENTRY32> entries;
+    std::vector<HeapBlock> entries;
 };
 
-// The heap's entries from its first: the first always, then more while fewer than limit.
-HeapEntries readHeapEntries(Platform& platform, std::uint32_t pid, std::uint64_t heapId,
-                            std::size_t limit);
+// The heap's blocks from its first: the first always, then more while fewer than limit.
+HeapEntries readHeapEntries(Platform& platform, std::uint32_t pid, std::int64_t startTime,
+                            std::uint64_t heapId, std::size_t limit);
 
-// Up to bytes.size() bytes from address, read through one open; when none can be read and more
-// than 8 were asked for, 8 fewer, since a block's last bytes may lie beyond what is readable.
+// Up to bytes.size() bytes from address, read through one reference; when none can be read and
+// more than 8 were asked for, 8 fewer, since a block's last bytes may lie beyond what is readable.
 // The number of bytes read: 0 when the process cannot be opened or nothing is readable.
-std::size_t readDumpBytes(Platform& platform, std::uint32_t pid, std::uint64_t address,
-                          std::span<std::uint8_t> bytes);
+std::size_t readDumpBytes(Platform& platform, std::uint32_t pid, std::int64_t startTime,
+                          std::uint64_t address, std::span<std::uint8_t> bytes);
 
 }  // namespace tarnel

@@ -42,7 +42,7 @@ std::uint64_t alignChunk(std::uint64_t address) {
 }  // namespace
 
 bool isMainHeap(const Mapping& m) {
-    return !m.fileBacked() && m.path == "[heap]";
+    return m.backing == Backing::Heap;
 }
 
 HeapLayout mainHeapLayout(const Mapping& m) {
@@ -50,8 +50,7 @@ HeapLayout mainHeapLayout(const Mapping& m) {
 }
 
 std::optional<HeapLayout> arenaHeapLayout(const Mapping& m, const RemoteRead& read) {
-    const bool anonymous = !m.fileBacked() && (m.path.empty() || m.path.starts_with("[anon:"));
-    if (!anonymous || !m.read || !m.write || m.execute || m.shared ||
+    if (m.backing != Backing::PrivateAnonymous || !m.read || !m.write || m.execute ||
         m.start % kArenaHeapAlign != 0) {
         return std::nullopt;
     }

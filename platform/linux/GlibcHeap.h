@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/linux/MapsText.h"
+#include "platform/AddressSpace.h"
 
 namespace tarnel::linux_platform {
 

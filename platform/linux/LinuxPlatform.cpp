@@ -18,12 +18,12 @@
 #include <utility>
 
 #include "platform/linux/Clock.h"
+#include "platform/linux/ExeLink.h"
 #include "platform/linux/ProcessText.h"
 
 namespace tarnel {
 
 using linux_platform::ExeLink;
-using linux_platform::ProcessSlots;
 using linux_platform::UniqueFd;
 
 namespace {
@@ -45,12 +45,6 @@ int pidfdOpen(std::uint32_t pid) {
 
 bool pidfdSignal(int pidFd, int signal) {
     return ::syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0U) == 0;
-}
-
-// The pinned process has ended (it may still wait to be reaped).
-bool ended(int pidFd) {
-    pollfd fd{pidFd, POLLIN, 0};
-    return ::poll(&fd, 1, 0) != 0;
 }
 
 // Why an open that found the process failed: only a refusal tells its start time.
@@ -81,7 +75,6 @@ void closeIfOpen(int fd) {
 LinuxPlatform::LinuxPlatform(const std::string& procRoot, const std::string& sysRoot)
     : procRoot_(::open(procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       sysRoot_(::open(sysRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-      slots_(procRoot_.get()),
       machine_(procRoot_.get(), sysRoot_.get()) {
     const long tck = ::sysconf(_SC_CLK_TCK);
     ticksPerSecond_ = tck > 0 ? static_cast<std::uint64_t>(tck) : 100;
@@ -121,7 +114,6 @@ bool LinuxPlatform::processIds(std::vector<std::uint32_t>& ids) {
     }
     std::sort(ids.begin(), ids.end());
     // Forget what was kept for processes that have ended.
-    slots_.retainOnly(ids);
     peaks_.retainOnly(ids);
     return true;
 }
@@ -141,7 +133,7 @@ ProcessOpening LinuxPlatform::openProcess(std::uint32_t pid, ProcessUse use) {
     UniqueFd stat(dir ? ::openat(dir.get(), "stat", O_RDONLY | O_CLOEXEC) : -1);
     const auto text = stat ? buffer_.readWhole(stat.get()) : std::nullopt;
     const auto fields = text ? linux_platform::parseStat(*text) : std::nullopt;
-    if (!fields || ended(pidFd.get())) {
+    if (!fields || hasEnded(pidFd.get())) {
         return opening;
     }
     ProcessRef::State state;
@@ -199,7 +191,7 @@ ProcessSampleParts LinuxPlatform::sampleProcess(const ProcessRef& process, Proce
                                                 std::span<char> exePath) {
     ProcessSampleParts parts;
     // An ended process not yet reaped still has its files; its figures are no longer its own.
-    if (!process.reads() || ended(process.state().pidFd)) {
+    if (!process.reads() || hasEnded(process.state().pidFd)) {
         return parts;
     }
     parts.exePath = executablePath(process, exePath);
@@ -244,34 +236,9 @@ std::uint32_t LinuxPlatform::ownProcessId() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
-ProcessHandle LinuxPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
-    if ((desiredAccess & kReadRights) == 0) {
-        return {};
-    }
-    ProcessSlots::Slot* slot = slots_.acquire(pid);
-    if (slot == nullptr) {
-        return {};
-    }
-    ProcessHandle::State state;
-    state.pid = pid;
-    state.access = desiredAccess;
-    state.handleId = nextHandleId_++;
-    state.dirFd = slot->dir.get();
-    state.identity = slot->serial;
-    return ProcessHandle(this, state);
-}
-
-void LinuxPlatform::CloseHandle(const ProcessHandle::State& state) {
-    if (state.handleId == regionCache_.handleId) {
-        regionCache_ = {};  // its room as well: the picture of a big address space is large
-    }
-    if (state.dirFd >= 0) {
-        slots_.release(state.identity);
-    }
-}
-
-ProcessSlots::Slot* LinuxPlatform::slotOf(const ProcessHandle& h) {
-    return h && h.state().dirFd >= 0 ? slots_.find(h.state().identity) : nullptr;
+bool LinuxPlatform::hasEnded(int pidFd) {
+    pollfd fd{pidFd, POLLIN, 0};
+    return ::poll(&fd, 1, 0) != 0;
 }
 
 }  // namespace tarnel

@@ -3,16 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/TextCopy.h"
-
 namespace tarnel {
-
-namespace {
-
-constexpr std::uint32_t kReadRights = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-constexpr std::uint64_t kPageSize = 4096;
-
-}  // namespace
 
 ScriptedPlatform::ScriptedPlatform() {
     // 8 GB of memory, 6 GB of it available; 2 GB of swap; 3 GB committed.
@@ -56,8 +47,8 @@ ScriptedPlatform::Process* ScriptedPlatform::live(std::uint32_t pid, std::uint64
     return p;
 }
 
-ScriptedPlatform::Process* ScriptedPlatform::live(const ProcessHandle& h) {
-    return h ? live(h.pid(), h.state().identity) : nullptr;
+ScriptedPlatform::Process* ScriptedPlatform::reading(const ProcessRef& process) {
+    return process.reads() ? live(process.pid(), process.state().identity) : nullptr;
 }
 
 ScriptedPlatform::Process* ScriptedPlatform::opened(std::uint32_t pid) {
@@ -181,69 +172,25 @@ std::uint32_t ScriptedPlatform::ownProcessId() {
     return ownPid;
 }
 
-ProcessHandle ScriptedPlatform::OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) {
-    const Process* found = findProcess(pid);
-    if (found == nullptr || !found->openable || found->unreadable ||
-        (desiredAccess & kReadRights) == 0) {
-        return {};
-    }
-    Process* p = opened(pid);
+bool ScriptedPlatform::readMappings(const ProcessRef& process, std::vector<Mapping>& mappings) {
+    const Process* p = reading(process);
     if (p == nullptr) {
-        return {};
-    }
-    ProcessHandle::State state;
-    state.pid = pid;
-    state.access = desiredAccess;
-    state.identity = p->identity;
-    return ProcessHandle(this, state);
-}
-
-void ScriptedPlatform::CloseHandle(const ProcessHandle::State&) {
-    --openHandles_;
-}
-
-std::size_t ScriptedPlatform::VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
-                                             MEMORY_BASIC_INFORMATION* info, std::size_t size) {
-    Process* p = live(h);
-    if (p == nullptr || info == nullptr || size < sizeof(MEMORY_BASIC_INFORMATION) ||
-        (userSpaceTop && address >= *userSpaceTop)) {
-        return 0;
-    }
-    const auto after = std::upper_bound(
-        p->regions.begin(), p->regions.end(), address,
-        [](std::uint64_t a, const MEMORY_BASIC_INFORMATION& r) { return a < r.BaseAddress; });
-    // Measured from the base, so that a region reaching the end of the address space holds its
-    // last byte.
-    if (after == p->regions.begin() ||
-        address - std::prev(after)->BaseAddress >= std::prev(after)->RegionSize) {
-        return 0;
-    }
-    const MEMORY_BASIC_INFORMATION& region = *std::prev(after);
-    // From the address's page to the region's end, cut at the top.
-    const std::uint64_t page = std::max(address & ~(kPageSize - 1), region.BaseAddress);
-    std::uint64_t rest = region.RegionSize - (page - region.BaseAddress);
-    if (userSpaceTop && rest > *userSpaceTop - page) {
-        rest = *userSpaceTop - page;
-    }
-    *info = region;
-    info->BaseAddress = page;
-    info->RegionSize = rest;
-    return sizeof(MEMORY_BASIC_INFORMATION);
-}
-
-bool ScriptedPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t address,
-                                         void* buffer, std::size_t size, std::size_t* bytesRead) {
-    if (bytesRead != nullptr) {
-        *bytesRead = 0;
-    }
-    Process* p = (h.state().access & PROCESS_VM_READ) != 0 ? live(h) : nullptr;
-    if (p == nullptr || (buffer == nullptr && size > 0)) {
+        mappings.clear();
         return false;
     }
-    auto* out = static_cast<std::uint8_t*>(buffer);
+    mappings.assign(p->mappings.begin(), p->mappings.end());
+    return true;
+}
+
+std::size_t ScriptedPlatform::readMemory(const ProcessRef& process, std::uint64_t address,
+                                         std::span<std::uint8_t> into) {
+    const Process* p = reading(process);
+    if (p == nullptr) {
+        return 0;
+    }
     std::size_t n = 0;
     // Adjacent blocks read on as one.
-    while (n < size) {
+    while (n < into.size()) {
         const std::uint64_t at = address + n;
         auto block = p->readable.upper_bound(at);
         if (block == p->readable.begin()) {
@@ -255,73 +202,39 @@ bool ScriptedPlatform::ReadProcessMemory(const ProcessHandle& h, std::uint64_t a
             break;
         }
         const auto take = static_cast<std::size_t>(
-            std::min<std::uint64_t>(size - n, block->second.size() - offset));
-        std::memcpy(out + n, block->second.data() + offset, take);
+            std::min<std::uint64_t>(into.size() - n, block->second.size() - offset));
+        std::memcpy(into.data() + n, block->second.data() + offset, take);
         n += take;
     }
-    if (bytesRead != nullptr) {
-        *bytesRead = n;
-    }
-    return n == size;
+    return n;
 }
 
-ToolhelpSnapshot ScriptedPlatform::CreateToolhelp32Snapshot(std::uint32_t flags,
-                                                            std::uint32_t pid) {
-    const ProcessHandle h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
-    Process* p = live(h);
-    if (p == nullptr || p->snapshotFails) {
-        return {};
-    }
-    std::vector<MODULEENTRY32> modules;
-    if ((flags & TH32CS_SNAPMODULE) != 0) {
-        modules = p->modules;
-        for (MODULEENTRY32& module : modules) {
-            module.th32ProcessID = pid;
-        }
-    }
-    std::vector<HEAPLIST32> heapLists;
-    if ((flags & TH32CS_SNAPHEAPLIST) != 0) {
-        for (const Process::Heap& heap : p->heaps) {
-            HEAPLIST32& list = heapLists.emplace_back();
-            list.th32ProcessID = pid;
-            list.th32HeapID = heap.id;
-        }
-    }
-    return ToolhelpSnapshot(std::move(modules), std::move(heapLists));
-}
-
-bool ScriptedPlatform::Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) {
-    heapWalk_.end();
-    const ProcessHandle h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, pid);
-    const Process* p = live(h);
-    if (entry == nullptr || p == nullptr) {
+bool ScriptedPlatform::readHeaps(const ProcessRef& process, std::vector<std::uint64_t>& ids) {
+    ids.clear();
+    const Process* p = reading(process);
+    if (p == nullptr || p->heapsFail) {
         return false;
     }
-    heapWalk_.start(pid, heapId);
-    heapWalkIdentity_ = p->identity;
-    heapWalkNext_ = 0;
-    return deliverHeapEntry(entry);
-}
-
-bool ScriptedPlatform::Heap32Next(HEAPENTRY32* entry) {
-    return heapWalk_.continuedBy(entry) && deliverHeapEntry(entry);
-}
-
-bool ScriptedPlatform::deliverHeapEntry(HEAPENTRY32* entry) {
-    const Process* p = findProcess(heapWalk_.pid());
-    const Process::Heap* heap = nullptr;
-    if (p != nullptr && p->identity == heapWalkIdentity_) {
-        const auto found =
-            std::find_if(p->heaps.begin(), p->heaps.end(),
-                         [&](const auto& candidate) { return candidate.id == heapWalk_.heapId(); });
-        heap = found == p->heaps.end() ? nullptr : &*found;
+    for (const Process::Heap& heap : p->heaps) {
+        ids.push_back(heap.id);
     }
-    if (heap == nullptr || heapWalkNext_ >= heap->entries.size()) {
-        heapWalk_.end();
+    return true;
+}
+
+bool ScriptedPlatform::readHeapBlocks(const ProcessRef& process, std::uint64_t heapId,
+                                      std::size_t most, std::vector<HeapBlock>& blocks) {
+    blocks.clear();
+    const Process* p = reading(process);
+    if (p == nullptr || p->heapsFail) {
         return false;
     }
-    *entry = heap->entries[heapWalkNext_++];
-    heapWalk_.deliver(*entry);
+    const auto heap = std::find_if(p->heaps.begin(), p->heaps.end(),
+                                   [heapId](const Process::Heap& h) { return h.id == heapId; });
+    if (heap == p->heaps.end()) {
+        return false;
+    }
+    blocks.assign(heap->blocks.begin(), heap->blocks.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   most, heap->blocks.size())));
     return true;
 }
 

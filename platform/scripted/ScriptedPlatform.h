@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeapWalkPlace.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
@@ -43,18 +42,16 @@ class ScriptedPlatform : public Platform {
         std::uint64_t exeReads = 0;  // readings of the executable's path so far
         std::uint64_t identity = 0;
 
-        // Address space, for the inspector. A query answers the region that holds the address from
-        // the address's page on, cut at the top; outside the regions it fails.
-        std::vector<MEMORY_BASIC_INFORMATION> regions;  // ascending
+        // Address space, for the inspector: the mappings as read, ascending below the top.
+        std::vector<Mapping> mappings;
         // Readable bytes by the address of their first; every other byte is unreadable.
         std::map<std::uint64_t, std::vector<std::uint8_t>> readable;
-        std::vector<MODULEENTRY32> modules;
         struct Heap {
             std::uint64_t id = 0;
-            std::vector<HEAPENTRY32> entries;  // process and heap fields are filled in
+            std::vector<HeapBlock> blocks;
         };
-        std::vector<Heap> heaps;
-        bool snapshotFails = false;
+        std::vector<Heap> heaps;  // the main heap first
+        bool heapsFail = false;   // no heap can be read
     };
 
     ScriptedPlatform();
@@ -66,8 +63,8 @@ class ScriptedPlatform : public Platform {
     Process* findProcess(std::uint32_t pid);
     const std::vector<std::uint32_t>& terminated() const { return terminated_; }
     int openHandles() const { return openHandles_; }
-    // Address-space queries fail at and above it; none: user space runs to the end of 64 bits.
-    std::optional<std::uint64_t> userSpaceTop = 0x7ffffffff000;
+    // Where user space ends.
+    std::uint64_t spaceTop = 0x7ffffffff000;
 
     // Clocks: advance moves the monotonic clock and the time-stamp counter together; sleepMs
     // advances.
@@ -96,16 +93,14 @@ class ScriptedPlatform : public Platform {
     bool endProcess(const ProcessRef& process) override;
     void closeProcess(const ProcessRef::State& state) override;
     std::uint32_t ownProcessId() override;
-    ProcessHandle OpenProcess(std::uint32_t desiredAccess, std::uint32_t pid) override;
-    void CloseHandle(const ProcessHandle::State& state) override;
 
-    std::size_t VirtualQueryEx(const ProcessHandle& h, std::uint64_t address,
-                               MEMORY_BASIC_INFORMATION* info, std::size_t size) override;
-    bool ReadProcessMemory(const ProcessHandle& h, std::uint64_t address, void* buffer,
-                           std::size_t size, std::size_t* bytesRead) override;
-    ToolhelpSnapshot CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t pid) override;
-    bool Heap32First(HEAPENTRY32* entry, std::uint32_t pid, std::uint64_t heapId) override;
-    bool Heap32Next(HEAPENTRY32* entry) override;
+    bool readMappings(const ProcessRef& process, std::vector<Mapping>& mappings) override;
+    std::uint64_t userSpaceTop() override { return spaceTop; }
+    std::size_t readMemory(const ProcessRef& process, std::uint64_t address,
+                           std::span<std::uint8_t> into) override;
+    bool readHeaps(const ProcessRef& process, std::vector<std::uint64_t>& ids) override;
+    bool readHeapBlocks(const ProcessRef& process, std::uint64_t heapId, std::size_t most,
+                        std::vector<HeapBlock>& blocks) override;
 
     std::uint32_t processorCount() override;
     std::uint64_t monotonicMs() override;
@@ -117,21 +112,15 @@ class ScriptedPlatform : public Platform {
   private:
     // The process of this identity for one more query, or null when it has ended.
     Process* live(std::uint32_t pid, std::uint64_t identity);
-    // The process a handle opened, or null when it has ended since.
-    Process* live(const ProcessHandle& h);
+    // The process a reference for reading holds, for one more query; null when it has ended.
+    Process* reading(const ProcessRef& process);
     // Takes one successful open, or ends the process when its opens are counted out.
     Process* opened(std::uint32_t pid);
-    bool deliverHeapEntry(HEAPENTRY32* entry);
 
     std::map<std::uint32_t, std::unique_ptr<Process>> processes_;
     std::vector<std::uint32_t> terminated_;
     std::uint64_t nextIdentity_ = 1;
     int openHandles_ = 0;
-
-    // The latest heap walk: the process it reads and the index of its next entry.
-    HeapWalkPlace heapWalk_;
-    std::uint64_t heapWalkIdentity_ = 0;
-    std::size_t heapWalkNext_ = 0;
 };
 
 }  // namespace tarnel

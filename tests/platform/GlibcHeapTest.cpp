@@ -195,6 +195,7 @@ TEST(ArenaHeapLayout, NeedsAnAnonymousReadWriteMappingWhoseHeaderPointsBehindIts
     Mapping file = m;
     file.inode = 7;
     file.path = "/tmp/x";
+    file.backing = Backing::File;
     EXPECT_TRUE(refused(file, words));
     Mapping readOnly = m;
     readOnly.write = false;

@@ -12,8 +12,6 @@
 
 namespace tarnel::test {
 
-inline constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-
 class LinuxChildTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -24,7 +22,7 @@ class LinuxChildTest : public ::testing::Test {
         ASSERT_EQ(child->ask("pid"), std::to_string(pid));
     }
 
-    ProcessHandle open() { return platform.OpenProcess(kRead, pid); }
+    ProcessRef open() { return platform.openProcess(pid, ProcessUse::Read).process; }
 
     LinuxPlatform platform;
     std::optional<TestChild> child;

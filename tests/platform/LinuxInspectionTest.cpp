@@ -1,5 +1,5 @@
-// The address-space operations against a real child process: the region walk against the child's
-// maps read directly, the bytes it wrote, its modules, and its C library heaps, sound and spoilt.
+// The address-space operations against a real child process: its mappings against its maps read
+// directly, the bytes it wrote, its ELF files, and its C library heaps, sound and spoilt.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
@@ -20,8 +20,6 @@
 namespace tarnel {
 namespace {
 
-using test::kRead;
-
 constexpr std::uint64_t kTop = 0x7ffffffff000;
 constexpr std::uint64_t kPage = 4096;
 // Far from where the kernel places anything by itself.
@@ -41,6 +39,10 @@ std::uint64_t parseHex(const std::string& text) {
 struct MapsLine {
     std::uint64_t start = 0;
     std::uint64_t end = 0;
+    std::string perms;
+    std::uint64_t offset = 0;
+    std::string device;
+    std::uint64_t inode = 0;
     std::string path;
 };
 
@@ -52,9 +54,10 @@ std::vector<MapsLine> readMaps(std::uint32_t pid) {
     while (std::getline(maps, line)) {
         std::istringstream fields(line);
         std::string range;
-        std::string skip;
-        fields >> range >> skip >> skip >> skip >> skip;
+        std::string offset;
         MapsLine m;
+        fields >> range >> m.perms >> offset >> m.device >> m.inode;
+        m.offset = std::stoull(offset, nullptr, 16);
         m.start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
         m.end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
         std::getline(fields >> std::ws, m.path);
@@ -65,95 +68,47 @@ std::vector<MapsLine> readMaps(std::uint32_t pid) {
     return lines;
 }
 
-// The lowest start and the highest end of the mappings of one path.
-std::pair<std::uint64_t, std::uint64_t> rangeOf(const std::vector<MapsLine>& lines,
-                                                const std::string& path) {
-    std::pair<std::uint64_t, std::uint64_t> range{~std::uint64_t{0}, 0};
-    for (const MapsLine& m : lines) {
-        if (m.path == path) {
-            range.first = std::min(range.first, m.start);
-            range.second = std::max(range.second, m.end);
-        }
-    }
-    return range;
-}
-
 class LinuxInspectionTest : public test::LinuxChildTest {
   protected:
-    // VirtualQueryEx from 0 until it fails; failedAt is where it did.
-    std::vector<MEMORY_BASIC_INFORMATION> walk(const ProcessHandle& h, std::uint64_t& failedAt) {
-        std::vector<MEMORY_BASIC_INFORMATION> regions;
-        std::uint64_t address = 0;
-        MEMORY_BASIC_INFORMATION info;
-        while (platform.VirtualQueryEx(h, address, &info, sizeof info) == sizeof info) {
-            regions.push_back(info);
-            if (info.RegionSize == 0) {
-                ADD_FAILURE() << "empty region at " << hex(address);
-                break;
-            }
-            address = info.BaseAddress + info.RegionSize;
-        }
-        failedAt = address;
-        return regions;
-    }
-
-    MEMORY_BASIC_INFORMATION query(std::uint64_t address) {
-        MEMORY_BASIC_INFORMATION info;
-        EXPECT_EQ(platform.VirtualQueryEx(open(), address, &info, sizeof info), sizeof info)
-            << hex(address);
-        return info;
-    }
-
-    std::vector<MODULEENTRY32> modules() {
-        ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
-        EXPECT_TRUE(snapshot);
-        std::vector<MODULEENTRY32> all;
-        MODULEENTRY32 module;
-        for (bool more = platform.Module32First(snapshot, &module); more;
-             more = platform.Module32Next(snapshot, &module)) {
-            EXPECT_EQ(module.th32ProcessID, pid);
-            all.push_back(module);
-        }
+    std::vector<Mapping> mappings() {
+        std::vector<Mapping> all;
+        EXPECT_TRUE(platform.readMappings(open(), all));
         return all;
     }
 
-    std::vector<std::uint64_t> heapIds() {
-        ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
-        EXPECT_TRUE(snapshot);
-        std::vector<std::uint64_t> ids;
-        HEAPLIST32 heap;
-        for (bool more = platform.Heap32ListFirst(snapshot, &heap); more;
-             more = platform.Heap32ListNext(snapshot, &heap)) {
-            EXPECT_EQ(heap.th32ProcessID, pid);
-            ids.push_back(heap.th32HeapID);
+    Mapping mappingAt(std::uint64_t address) {
+        for (const Mapping& m : mappings()) {
+            if (m.start == address) {
+                return m;
+            }
         }
+        ADD_FAILURE() << "no mapping at " << hex(address);
+        return {};
+    }
+
+    std::vector<std::uint64_t> heapIds() {
+        std::vector<std::uint64_t> ids;
+        EXPECT_TRUE(platform.readHeaps(open(), ids));
         return ids;
     }
 
-    std::vector<HEAPENTRY32> entries(std::uint64_t heapId) {
-        std::vector<HEAPENTRY32> all;
-        HEAPENTRY32 entry;
-        for (bool more = platform.Heap32First(&entry, pid, heapId); more;
-             more = platform.Heap32Next(&entry)) {
-            EXPECT_EQ(entry.th32ProcessID, pid);
-            EXPECT_EQ(entry.th32HeapID, heapId);
-            EXPECT_TRUE(entry.dwFlags == LF32_FIXED || entry.dwFlags == LF32_FREE);
-            all.push_back(entry);
-        }
+    std::vector<HeapBlock> entries(std::uint64_t heapId) {
+        std::vector<HeapBlock> all;
+        EXPECT_TRUE(platform.readHeapBlocks(open(), heapId, SIZE_MAX, all));
         return all;
     }
 
     // Where the chunk that holds an entry's block ends: a block in use reaches 8 bytes into the
     // next chunk's header, a free one ends at it.
-    static std::uint64_t chunkEnd(const HEAPENTRY32& e) {
-        return e.dwAddress + e.dwBlockSize - (e.dwFlags == LF32_FREE ? 0 : 8);
+    static std::uint64_t chunkEnd(const HeapBlock& e) {
+        return e.address + e.size - (e.free ? 0 : 8);
     }
 
     // The entries' chunks follow one another without gap or overlap, each block behind its
     // chunk's 16-byte header.
-    static void expectTiled(const std::vector<HEAPENTRY32>& list) {
+    static void expectTiled(const std::vector<HeapBlock>& list) {
         for (std::size_t i = 1; i < list.size(); ++i) {
-            ASSERT_EQ(list[i].dwAddress, chunkEnd(list[i - 1]) + 16) << "entry " << i;
+            ASSERT_EQ(list[i].address, chunkEnd(list[i - 1]) + 16) << "entry " << i;
         }
     }
 
@@ -178,120 +133,104 @@ class LinuxInspectionTest : public test::LinuxChildTest {
     test::TempTree tree;
 };
 
-TEST_F(LinuxInspectionTest, WalkTilesUserSpaceAsTheMapsShow) {
+TEST_F(LinuxInspectionTest, MappingsAreTheMapsLinesBelowTheTop) {
     ask("map " + hex(kArea) + " 8192 rw 3");
-    const ProcessHandle h = open();
-    std::uint64_t failedAt = 0;
-    const auto regions = walk(h, failedAt);
+    std::vector<Mapping> read(3);
+    read[1].path = "left over";
+    ASSERT_TRUE(platform.readMappings(open(), read));
     const auto lines = readMaps(pid);
-    EXPECT_EQ(failedAt, kTop);
-    ASSERT_FALSE(regions.empty());
-    EXPECT_EQ(regions.front().BaseAddress, 0U);
-
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> mapped;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const MEMORY_BASIC_INFORMATION& r = regions[i];
-        if (i > 0) {
-            ASSERT_EQ(r.BaseAddress, regions[i - 1].BaseAddress + regions[i - 1].RegionSize);
-        }
-        if (r.State == MEM_FREE) {
-            EXPECT_EQ(r.Protect, 0U);
-            EXPECT_EQ(r.Type, 0U);
-            EXPECT_TRUE(i == 0 || regions[i - 1].State != MEM_FREE) << "two gaps side by side";
-        } else {
-            mapped.emplace_back(r.BaseAddress, r.BaseAddress + r.RegionSize);
-        }
+    ASSERT_EQ(read.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const MapsLine& line = lines[i];
+        const Mapping& m = read[i];
+        SCOPED_TRACE(line.path + " at " + hex(line.start));
+        EXPECT_EQ(m.start, line.start);
+        EXPECT_EQ(m.end, line.end);
+        EXPECT_EQ(std::string({m.read ? 'r' : '-', m.write ? 'w' : '-', m.execute ? 'x' : '-',
+                               m.shared ? 's' : 'p'}),
+                  line.perms);
+        EXPECT_EQ(m.offset, line.offset);
+        EXPECT_EQ(m.deviceMajor,
+                  std::stoul(line.device.substr(0, line.device.find(':')), nullptr, 16));
+        EXPECT_EQ(m.deviceMinor,
+                  std::stoul(line.device.substr(line.device.find(':') + 1), nullptr, 16));
+        EXPECT_EQ(m.inode, line.inode);
+        EXPECT_EQ(m.path, line.path);
+        EXPECT_LT(m.end, kTop + 1);
     }
-    EXPECT_EQ(regions.back().BaseAddress + regions.back().RegionSize, kTop);
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
-    for (const MapsLine& m : lines) {
-        expected.emplace_back(m.start, m.end);
-    }
-    EXPECT_EQ(mapped, expected);
-
-    MEMORY_BASIC_INFORMATION info;
-    EXPECT_EQ(platform.VirtualQueryEx(h, kTop, &info, sizeof info), 0U);
-    EXPECT_EQ(platform.VirtualQueryEx(h, ~std::uint64_t{0}, &info, sizeof info), 0U);
-    EXPECT_EQ(platform.VirtualQueryEx(h, 0, &info, sizeof info - 1), 0U);
-    ASSERT_EQ(platform.VirtualQueryEx(h, kTop - 1, &info, sizeof info), sizeof info);
-    EXPECT_EQ(info.BaseAddress + info.RegionSize, kTop);
+    EXPECT_EQ(platform.userSpaceTop(), kTop);
 }
 
-TEST_F(LinuxInspectionTest, KnownRegionsReadWithTheirStateProtectionAndType) {
+TEST_F(LinuxInspectionTest, KnownMappingsReadWithTheirPermissionsAndBacking) {
     const std::string data = tree.path("data file (1)");
     tree.write("data file (1)", std::string(2 * kPage, 'd'));
     const std::string elf = tree.path("lib x.so");
     std::filesystem::copy_file(TARNEL_TEST_CHILD_PATH, elf);
-    const auto elfSize = (std::filesystem::file_size(elf) + kPage - 1) / kPage * kPage;
 
     struct Case {
         std::string command;  // the address is put in front of it
-        std::uint64_t size;
-        std::uint32_t state;
-        std::uint32_t protect;
-        std::uint32_t type;
+        const char* perms;
+        Backing backing;
     };
     const Case cases[] = {
-        {"8192 r 1", 8192, MEM_COMMIT, PAGE_READONLY, MEM_PRIVATE},
-        {"8192 rw 1", 8192, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-        {"8192 rx 1", 8192, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_PRIVATE},
-        {"8192 rwx 1", 8192, MEM_COMMIT, PAGE_EXECUTE_READWRITE, MEM_PRIVATE},
-        {"8192 none 1", 8192, MEM_RESERVE, 0, MEM_PRIVATE},
-        {"8192 rw 1 shared", 8192, MEM_COMMIT, PAGE_READWRITE, MEM_MAPPED},
-        {"file rw private " + data, 8192, MEM_COMMIT, PAGE_WRITECOPY, MEM_MAPPED},
-        {"file rwx private " + data, 8192, MEM_COMMIT, PAGE_EXECUTE_WRITECOPY, MEM_MAPPED},
-        {"file rw shared " + data, 8192, MEM_COMMIT, PAGE_READWRITE, MEM_MAPPED},
-        {"file r private " + elf, elfSize, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE},
+        {"8192 r 1", "r--p", Backing::PrivateAnonymous},
+        {"8192 rwx 1", "rwxp", Backing::PrivateAnonymous},
+        {"8192 none 1", "---p", Backing::PrivateAnonymous},
+        {"8192 rw 1 shared", "rw-s", Backing::SharedAnonymous},
+        {"file rw private " + data, "rw-p", Backing::File},
+        {"file rw shared " + data, "rw-s", Backing::File},
+        {"file r private " + elf, "r--p", Backing::ElfFile},
     };
     std::uint64_t at = kArea;
     for (const Case& c : cases) {
         const bool file = c.command.starts_with("file ");
         ask((file ? "mapfile " : "map ") + hex(at) + " " + c.command.substr(file ? 5 : 0));
         SCOPED_TRACE(c.command);
-        const MEMORY_BASIC_INFORMATION whole = query(at);
-        EXPECT_EQ(whole.BaseAddress, at);
-        EXPECT_EQ(whole.RegionSize, c.size);
-        EXPECT_EQ(whole.State, c.state);
-        EXPECT_EQ(whole.Protect, c.protect);
-        EXPECT_EQ(whole.Type, c.type);
-        // Inside a region the answer starts at the address's page.
-        const MEMORY_BASIC_INFORMATION inside = query(at + kPage + 5);
-        EXPECT_EQ(inside.BaseAddress, at + kPage);
-        EXPECT_EQ(inside.AllocationBase, at);
-        EXPECT_EQ(inside.RegionSize, c.size - kPage);
-        EXPECT_EQ(inside.Protect, c.protect);
+        const Mapping m = mappingAt(at);
+        EXPECT_EQ(std::string({m.read ? 'r' : '-', m.write ? 'w' : '-', m.execute ? 'x' : '-',
+                               m.shared ? 's' : 'p'}),
+                  c.perms);
+        EXPECT_EQ(m.backing, c.backing);
         at += 0x1000000;
+    }
+    // The kernel's own mappings, and the executable's.
+    std::map<Backing, std::string> named;
+    for (const Mapping& m : mappings()) {
+        named.emplace(m.backing, m.path);
+    }
+    EXPECT_EQ(named[Backing::Heap], "[heap]");
+    EXPECT_EQ(named[Backing::Stack], "[stack]");
+    EXPECT_EQ(named[Backing::Vdso], "[vdso]");
+    const std::string exe = std::filesystem::canonical(TARNEL_TEST_CHILD_PATH).string();
+    for (const Mapping& m : mappings()) {
+        if (m.path == exe) {
+            EXPECT_EQ(m.backing, Backing::ElfFile) << hex(m.start);
+        }
     }
 }
 
 TEST_F(LinuxInspectionTest, ReadDeliversTheBytesUpToAnInaccessiblePage) {
     ask("map " + hex(kArea) + " 8192 rw 7");
     ask("map " + hex(kArea + 8192) + " 4096 none 0");
-    const ProcessHandle h = open();
+    const ProcessRef process = open();
     std::vector<std::uint8_t> bytes(3 * kPage);
-    std::size_t n = 99;
-    EXPECT_FALSE(platform.ReadProcessMemory(h, kArea, bytes.data(), bytes.size(), &n));
-    ASSERT_EQ(n, 8192U);
-    for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(platform.readMemory(process, kArea, bytes), 8192U);
+    for (std::size_t i = 0; i < 8192; ++i) {
         ASSERT_EQ(bytes[i], static_cast<std::uint8_t>(7 + i)) << "byte " << i;
     }
-    EXPECT_TRUE(platform.ReadProcessMemory(h, kArea + 5000, bytes.data(), 50, &n));
-    EXPECT_EQ(n, 50U);
+    EXPECT_EQ(platform.readMemory(process, kArea + 5000, std::span(bytes.data(), 50)), 50U);
     EXPECT_EQ(bytes[0], static_cast<std::uint8_t>(7 + 5000));
     EXPECT_EQ(bytes[49], static_cast<std::uint8_t>(7 + 5049));
 
-    EXPECT_FALSE(platform.ReadProcessMemory(h, kArea + 8192, bytes.data(), 16, &n));
-    EXPECT_EQ(n, 0U);
-    EXPECT_FALSE(platform.ReadProcessMemory(h, kArea - kPage, bytes.data(), 16, &n));
-    EXPECT_EQ(n, 0U);
-    // Reading needs the right to read.
-    const ProcessHandle queryOnly = platform.OpenProcess(PROCESS_QUERY_INFORMATION, pid);
-    ASSERT_TRUE(queryOnly);
-    EXPECT_FALSE(platform.ReadProcessMemory(queryOnly, kArea, bytes.data(), 16, &n));
-    EXPECT_EQ(n, 0U);
+    EXPECT_EQ(platform.readMemory(process, kArea + 8192, std::span(bytes.data(), 16)), 0U);
+    EXPECT_EQ(platform.readMemory(process, kArea - kPage, std::span(bytes.data(), 16)), 0U);
+    // Reading needs a reference for reading.
+    const ProcessRef ender = platform.openProcess(pid, ProcessUse::End).process;
+    ASSERT_TRUE(ender);
+    EXPECT_EQ(platform.readMemory(ender, kArea, std::span(bytes.data(), 16)), 0U);
 }
 
-TEST_F(LinuxInspectionTest, ModulesAreTheElfFilesWithTheExecutableFirst) {
+TEST_F(LinuxInspectionTest, ElfFilesAreKnownByTheirMagicEvenWhenDeleted) {
     const std::string elf = tree.path("lib dir/lib x.so");
     tree.makeDirectory("lib dir");
     std::filesystem::copy_file(TARNEL_TEST_CHILD_PATH, elf);
@@ -300,46 +239,19 @@ TEST_F(LinuxInspectionTest, ModulesAreTheElfFilesWithTheExecutableFirst) {
     ask("mapfile " + hex(kArea + 0x1000000) + " r private " + tree.path("data"));
     std::filesystem::remove(elf);
 
-    const auto list = modules();
+    const Mapping copy = mappingAt(kArea);
+    EXPECT_EQ(copy.path, elf + " (deleted)");
+    EXPECT_EQ(copy.backing, Backing::ElfFile);
+    EXPECT_EQ(mappingAt(kArea + 0x1000000).backing, Backing::File);
     const auto lines = readMaps(pid);
-    ASSERT_FALSE(list.empty());
-    const std::string exe = std::filesystem::canonical(TARNEL_TEST_CHILD_PATH).string();
-    EXPECT_EQ(list[0].szExePath, exe);
-    EXPECT_STREQ(list[0].szModule, "tarnel_test_child");
-    const auto exeRange = rangeOf(lines, exe);
-    EXPECT_EQ(list[0].modBaseAddr, exeRange.first);
-    EXPECT_EQ(list[0].modBaseSize, exeRange.second - exeRange.first);
-
     const auto libc = std::find_if(lines.begin(), lines.end(), [](const MapsLine& m) {
         return std::filesystem::path(m.path).filename().string().starts_with("libc.so");
     });
     ASSERT_NE(libc, lines.end());
-    const auto libcModule = std::find_if(list.begin(), list.end(), [&](const MODULEENTRY32& m) {
-        return m.szExePath == libc->path;
-    });
-    ASSERT_NE(libcModule, list.end());
-    EXPECT_EQ(libcModule->szModule, std::filesystem::path(libc->path).filename().string());
-    const auto libcRange = rangeOf(lines, libc->path);
-    EXPECT_EQ(libcModule->modBaseAddr, libcRange.first);
-    EXPECT_EQ(libcModule->modBaseSize, libcRange.second - libcRange.first);
-
-    const auto copy = std::find_if(list.begin(), list.end(), [&](const MODULEENTRY32& m) {
-        return m.szExePath == elf + " (deleted)";
-    });
-    ASSERT_NE(copy, list.end());
-    EXPECT_STREQ(copy->szModule, "lib x.so (deleted)");
-    EXPECT_EQ(copy->modBaseAddr, kArea);
-    EXPECT_EQ(query(kArea).Type, static_cast<std::uint32_t>(MEM_IMAGE));
-
-    EXPECT_EQ(query(kArea + 0x1000000).Type, static_cast<std::uint32_t>(MEM_MAPPED));
-    for (const MODULEENTRY32& m : list) {
-        EXPECT_NE(m.szExePath, tree.path("data"));
-        EXPECT_EQ(std::count_if(list.begin(), list.end(),
-                                [&](const MODULEENTRY32& other) {
-                                    return std::string_view(other.szExePath) == m.szExePath;
-                                }),
-                  1)
-            << m.szExePath;
+    for (const Mapping& m : mappings()) {
+        if (m.path == libc->path) {
+            EXPECT_EQ(m.backing, Backing::ElfFile) << hex(m.start);
+        }
     }
 }
 
@@ -365,36 +277,35 @@ TEST_F(LinuxInspectionTest, MainHeapListsItsBlocksWhereMallocPutThem) {
     const auto list = entries(heap.start);
     ASSERT_FALSE(list.empty());
     expectTiled(list);
-    EXPECT_EQ(list.front().dwAddress, heap.start + 16);
-    EXPECT_EQ(list.back().dwAddress + list.back().dwBlockSize, heap.end);
-    EXPECT_EQ(list.back().dwFlags, LF32_FREE) << "the top";
+    EXPECT_EQ(list.front().address, heap.start + 16);
+    EXPECT_EQ(list.back().address + list.back().size, heap.end);
+    EXPECT_EQ(list.back().free, true) << "the top";
 
-    std::map<std::uint64_t, const HEAPENTRY32*> byAddress;
-    for (const HEAPENTRY32& e : list) {
-        byAddress[e.dwAddress] = &e;
+    std::map<std::uint64_t, const HeapBlock*> byAddress;
+    for (const HeapBlock& e : list) {
+        byAddress[e.address] = &e;
     }
     const struct {
         std::uint64_t block;
         std::uint64_t size;
-        std::uint32_t flags;
+        bool free;
     } known[] = {
-        {cached, usableSize(cached), LF32_FIXED},
-        {first, usableSize(first), LF32_FIXED},
-        {second, 30000, LF32_FREE},
-        {third, usableSize(third), LF32_FIXED},
+        {cached, usableSize(cached), false},
+        {first, usableSize(first), false},
+        {second, 30000, true},
+        {third, usableSize(third), false},
     };
     for (const auto& k : known) {
         SCOPED_TRACE(hex(k.block));
         const auto found = byAddress.find(k.block);
         ASSERT_NE(found, byAddress.end());
-        EXPECT_EQ(found->second->dwBlockSize, k.size);
-        EXPECT_EQ(found->second->dwFlags, k.flags);
+        EXPECT_EQ(found->second->size, k.size);
+        EXPECT_EQ(found->second->free, k.free);
     }
 
     // Read from an entry's address, the bytes are the block's own, from its first.
-    std::vector<std::uint8_t> bytes(byAddress[first]->dwBlockSize);
-    std::size_t n = 0;
-    ASSERT_TRUE(platform.ReadProcessMemory(open(), first, bytes.data(), bytes.size(), &n));
+    std::vector<std::uint8_t> bytes(byAddress[first]->size);
+    ASSERT_EQ(platform.readMemory(open(), first, bytes), bytes.size());
     for (std::size_t i = 0; i < 20000; ++i) {
         ASSERT_EQ(bytes[i], static_cast<std::uint8_t>(65 + i)) << "byte " << i;
     }
@@ -408,34 +319,31 @@ TEST_F(LinuxInspectionTest, ThreadArenaHeapIsFound) {
     EXPECT_EQ(ids[0], mainHeap().start);
     EXPECT_NE(std::find(ids.begin(), ids.end(), heapId), ids.end());
 
-    const MEMORY_BASIC_INFORMATION region = query(heapId);
-    EXPECT_EQ(region.BaseAddress, heapId);
-    EXPECT_EQ(region.Protect, static_cast<std::uint32_t>(PAGE_READWRITE));
-    EXPECT_EQ(region.Type, static_cast<std::uint32_t>(MEM_PRIVATE));
+    const Mapping region = mappingAt(heapId);
+    EXPECT_TRUE(region.read && region.write && !region.execute && !region.shared);
+    EXPECT_EQ(region.backing, Backing::PrivateAnonymous);
 
     const auto list = entries(heapId);
     ASSERT_FALSE(list.empty());
     expectTiled(list);
-    EXPECT_GT(list.front().dwAddress, heapId);
-    EXPECT_LE(list.back().dwAddress + list.back().dwBlockSize, heapId + region.RegionSize);
-    EXPECT_EQ(list.back().dwFlags, LF32_FREE) << "the top";
+    EXPECT_GT(list.front().address, heapId);
+    EXPECT_LE(list.back().address + list.back().size, region.end);
+    EXPECT_EQ(list.back().free, true) << "the top";
     const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const HEAPENTRY32& e) { return e.dwAddress == block; });
+                                    [&](const HeapBlock& e) { return e.address == block; });
     ASSERT_NE(found, list.end());
-    EXPECT_EQ(found->dwBlockSize, usableSize(block));
-    EXPECT_EQ(found->dwFlags, LF32_FIXED);
+    EXPECT_EQ(found->size, usableSize(block));
+    EXPECT_FALSE(found->free);
 
-    // Next continues only from the entry it delivered last.
-    HEAPENTRY32 entry;
-    ASSERT_TRUE(platform.Heap32First(&entry, pid, heapId));
-    HEAPENTRY32 stranger = entry;
-    stranger.dwAddress += 16;
-    EXPECT_FALSE(platform.Heap32Next(&stranger));
-    EXPECT_TRUE(platform.Heap32Next(&entry));
+    // The first blocks only, into storage that is reused.
+    std::vector<HeapBlock> first(7);
+    ASSERT_TRUE(platform.readHeapBlocks(open(), heapId, 2, first));
+    EXPECT_EQ(first, std::vector<HeapBlock>(list.begin(), list.begin() + 2));
 
     // An address that is no heap's identifier, inside a heap or elsewhere.
-    EXPECT_FALSE(platform.Heap32First(&entry, pid, heapId + kPage));
-    EXPECT_FALSE(platform.Heap32First(&entry, pid, modules().at(0).modBaseAddr));
+    EXPECT_FALSE(platform.readHeapBlocks(open(), heapId + kPage, 10, first));
+    EXPECT_TRUE(first.empty());
+    EXPECT_FALSE(platform.readHeapBlocks(open(), mappings().at(0).start, 10, first));
 }
 
 TEST_F(LinuxInspectionTest, SpoiltChunkEndsItsHeapsWalk) {
@@ -453,23 +361,22 @@ TEST_F(LinuxInspectionTest, SpoiltChunkEndsItsHeapsWalk) {
 }
 
 TEST_F(LinuxInspectionTest, GoneProcessAnswersNothing) {
-    const ProcessHandle early = open();
+    const ProcessRef early = open();
     ASSERT_TRUE(early);
     const std::uint64_t heap = mainHeap().start;
     child->reap();
-    MEMORY_BASIC_INFORMATION info;
-    EXPECT_EQ(platform.VirtualQueryEx(early, 0, &info, sizeof info), 0U);
+    std::vector<Mapping> read;
+    EXPECT_FALSE(platform.readMappings(early, read));
     std::uint8_t bytes[16];
-    std::size_t n = 99;
-    EXPECT_FALSE(platform.ReadProcessMemory(early, heap, bytes, sizeof bytes, &n));
-    EXPECT_EQ(n, 0U);
-    EXPECT_FALSE(platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid));
-    HEAPENTRY32 entry;
-    EXPECT_FALSE(platform.Heap32First(&entry, pid, heap));
+    EXPECT_EQ(platform.readMemory(early, heap, bytes), 0U);
+    std::vector<std::uint64_t> ids;
+    EXPECT_FALSE(platform.readHeaps(early, ids));
+    std::vector<HeapBlock> blocks;
+    EXPECT_FALSE(platform.readHeapBlocks(early, heap, 10, blocks));
 }
 
-TEST_F(LinuxInspectionTest, HandleNeverReadsALaterProcessWithTheSameId) {
-    const ProcessHandle early = open();
+TEST_F(LinuxInspectionTest, ReferenceNeverReadsALaterProcessWithTheSameId) {
+    const ProcessRef early = open();
     ASSERT_TRUE(early);
     child->reap();
     auto successor = test::TestChild::startWithPid(static_cast<pid_t>(pid));
@@ -477,15 +384,13 @@ TEST_F(LinuxInspectionTest, HandleNeverReadsALaterProcessWithTheSameId) {
         GTEST_SKIP() << "choosing a process identifier needs privilege";
     }
     ASSERT_EQ(successor->ask("pid"), std::to_string(pid));
-    MEMORY_BASIC_INFORMATION info;
-    EXPECT_EQ(platform.VirtualQueryEx(early, 0, &info, sizeof info), 0U);
-    // Bytes that the new process has are not read through the old one's handle.
+    std::vector<Mapping> read;
+    EXPECT_FALSE(platform.readMappings(early, read));
+    // Bytes that the new process has are not read through the old one's reference.
     const std::uint64_t heap = mainHeap().start;
     std::uint8_t bytes[16];
-    std::size_t n = 99;
-    EXPECT_FALSE(platform.ReadProcessMemory(early, heap, bytes, sizeof bytes, &n));
-    EXPECT_EQ(n, 0U);
-    EXPECT_TRUE(platform.ReadProcessMemory(open(), heap, bytes, sizeof bytes, &n));
+    EXPECT_EQ(platform.readMemory(early, heap, bytes), 0U);
+    EXPECT_EQ(platform.readMemory(open(), heap, bytes), sizeof bytes);
 }
 
 }  // namespace

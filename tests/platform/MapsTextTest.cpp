@@ -1,5 +1,5 @@
-// Regions and modules made from maps texts: every row of the region table, the tiling, the ELF
-// check per file and text that is not maps.
+// Mapping records made from maps texts: their fields and backing, the ELF check per file and text
+// that is not maps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +8,6 @@
 #include "platform/linux/MapsText.h"
 
 namespace tarnel::linux_platform {
-
-static void PrintTo(const Region& r, std::ostream* out) {
-    *out << std::hex << "{" << r.start << "-" << r.end << " state " << r.state << " protect "
-         << r.protect << " type " << r.type << "}";
-}
 
 namespace {
 
@@ -58,76 +53,78 @@ class MapsTextTest : public ::testing::Test {
     std::vector<std::uint64_t> probed;
 };
 
-TEST_F(MapsTextTest, RegionsTileUserSpaceWithTheirStateProtectionAndType) {
-    std::vector<Region> regions;
-    tileRegions(mappings, regions);
-    const std::vector<Region> expected = {
-        {0, 0x400000, MEM_FREE, 0, 0},
-        {0x400000, 0x401000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE},
-        {0x401000, 0x403000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE},
-        {0x403000, 0x404000, MEM_COMMIT, PAGE_WRITECOPY, MEM_IMAGE},
-        {0x404000, 0x405000, MEM_COMMIT, PAGE_EXECUTE_WRITECOPY, MEM_IMAGE},
-        {0x405000, 0x406000, MEM_RESERVE, 0, MEM_IMAGE},
-        {0x406000, 0x600000, MEM_FREE, 0, 0},
-        {0x600000, 0x700000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-        {0x700000, 0x10000000, MEM_FREE, 0, 0},
-        {0x10000000, 0x10001000, MEM_COMMIT, PAGE_READWRITE, MEM_MAPPED},
-        {0x10001000, 0x10002000, MEM_COMMIT, PAGE_WRITECOPY, MEM_MAPPED},
-        {0x10002000, 0x10003000, MEM_COMMIT, PAGE_EXECUTE_WRITECOPY, MEM_MAPPED},
-        {0x10003000, 0x20000000, MEM_FREE, 0, 0},
-        {0x20000000, 0x20001000, MEM_COMMIT, PAGE_READWRITE, MEM_MAPPED},
-        {0x20001000, 0x20002000, MEM_COMMIT, PAGE_EXECUTE_READWRITE, MEM_PRIVATE},
-        {0x20002000, 0x20003000, MEM_COMMIT, PAGE_EXECUTE, MEM_PRIVATE},
-        {0x20003000, 0x20004000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-        {0x20004000, 0x20005000, MEM_RESERVE, 0, MEM_PRIVATE},
-        {0x20005000, 0x7f0000000000, MEM_FREE, 0, 0},
-        {0x7f0000000000, 0x7f0000001000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE},
-        {0x7f0000001000, 0x7f0000002000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE},
-        {0x7f0000002000, 0x7f0000003000, MEM_FREE, 0, 0},
-        {0x7f0000003000, 0x7f0000004000, MEM_COMMIT, PAGE_READONLY, MEM_MAPPED},
-        {0x7f0000004000, 0x7ffc00000000, MEM_FREE, 0, 0},
-        {0x7ffc00000000, 0x7ffc00021000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-        {0x7ffc00021000, 0x7ffc00100000, MEM_FREE, 0, 0},
-        {0x7ffc00100000, 0x7ffc00102000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE},
-        {0x7ffc00102000, kUserSpaceTop, MEM_FREE, 0, 0},
+TEST_F(MapsTextTest, EachMappingTellsWhatBacksIt) {
+    const std::vector<Backing> expected = {
+        Backing::ElfFile,
+        Backing::ElfFile,
+        Backing::ElfFile,
+        Backing::ElfFile,
+        Backing::ElfFile,
+        Backing::Heap,
+        Backing::File,
+        Backing::File,
+        Backing::File,
+        Backing::SharedAnonymous,
+        Backing::PrivateAnonymous,
+        Backing::PrivateAnonymous,
+        Backing::PrivateAnonymous,
+        Backing::PrivateAnonymous,
+        Backing::ElfFile,
+        Backing::ElfFile,
+        Backing::File,
+        Backing::Stack,
+        Backing::Vdso,
     };
-    EXPECT_EQ(regions, expected);
+    std::vector<Backing> backings;
+    for (const Mapping& m : mappings) {
+        backings.push_back(m.backing);
+    }
+    EXPECT_EQ(backings, expected);
+
+    // Anonymous memory by its name and sharing.
+    std::vector<Mapping> named;
+    ASSERT_TRUE(
+        parseMaps("1000-2000 rw-s 00000000 00:01 0 /SYSV00000000 (deleted)\n"
+                  "2000-3000 rw-p 00000000 00:00 0 [anon:cache]\n"
+                  "3000-4000 r--p 00000000 00:00 0 [vvar]\n"
+                  "4000-5000 rw-s 00000000 00:00 0 [anon_shmem:x]\n",
+                  named));
+    ASSERT_EQ(named.size(), 4U);
+    EXPECT_EQ(named[0].backing, Backing::SharedAnonymous);
+    EXPECT_EQ(named[1].backing, Backing::PrivateAnonymous);
+    EXPECT_EQ(named[2].backing, Backing::Special);
+    EXPECT_EQ(named[3].backing, Backing::SharedAnonymous);
 }
 
 TEST_F(MapsTextTest, EachFileIsProbedOnceAtItsOffsetZeroMapping) {
-    const std::vector<std::uint64_t> expected = {kToolStart, 0x10000000, 0x20000000, kLibzStart,
+    const std::vector<std::uint64_t> expected = {kToolStart, 0x10000000, kLibzStart,
                                                  0x7f0000003000};
     EXPECT_EQ(probed, expected);
 }
 
-TEST_F(MapsTextTest, PathsRunToTheLineEnd) {
+TEST_F(MapsTextTest, RecordsHoldEveryFieldAndPathsRunToTheLineEnd) {
     ASSERT_EQ(mappings.size(), 19U);
     EXPECT_EQ(mappings[0].path, "/opt/my tools/tool (x)");
     EXPECT_EQ(mappings[9].path, "/dev/zero (deleted)");
     EXPECT_EQ(mappings[10].path, "");
-    EXPECT_EQ(mappings[14].path, "/lib/libz.so.1 (deleted)");
-    EXPECT_EQ(mappings[14].device, std::uint64_t{0xfe} << 32);
-    EXPECT_EQ(mappings[14].offset, 0x10000U);
-}
+    const Mapping& libz = mappings[14];
+    EXPECT_EQ(libz.path, "/lib/libz.so.1 (deleted)");
+    EXPECT_EQ(libz.start, 0x7f0000000000U);
+    EXPECT_EQ(libz.end, 0x7f0000001000U);
+    EXPECT_TRUE(libz.read && !libz.write && libz.execute && !libz.shared);
+    EXPECT_EQ(libz.deviceMajor, 0xfeU);
+    EXPECT_EQ(libz.deviceMinor, 0U);
+    EXPECT_EQ(libz.inode, 300U);
+    EXPECT_EQ(libz.offset, 0x10000U);
+    EXPECT_TRUE(mappings[6].shared);
+    EXPECT_EQ(mappings.back().end, 0x7ffc00102000U);  // [vsyscall] lies above the top
 
-TEST_F(MapsTextTest, ModulesGroupEachElfFileWithTheExecutableFirst) {
-    const auto modules = listModules(mappings, "/lib/libz.so.1 (deleted)", 42);
-    ASSERT_EQ(modules.size(), 2U);
-    EXPECT_STREQ(modules[0].szExePath, "/lib/libz.so.1 (deleted)");
-    EXPECT_STREQ(modules[0].szModule, "libz.so.1 (deleted)");
-    EXPECT_EQ(modules[0].modBaseAddr, 0x7f0000000000U);
-    EXPECT_EQ(modules[0].modBaseSize, 0x2000U);
-    EXPECT_EQ(modules[0].th32ProcessID, 42U);
-    EXPECT_STREQ(modules[1].szExePath, "/opt/my tools/tool (x)");
-    EXPECT_STREQ(modules[1].szModule, "tool (x)");
-    EXPECT_EQ(modules[1].modBaseAddr, 0x400000U);
-    EXPECT_EQ(modules[1].modBaseSize, 0x6000U);
-
-    // Without a known executable they stand by base.
-    const auto byBase = listModules(mappings, "", 42);
-    ASSERT_EQ(byBase.size(), 2U);
-    EXPECT_EQ(byBase[0].modBaseAddr, 0x400000U);
-    EXPECT_EQ(byBase[1].modBaseAddr, 0x7f0000000000U);
+    // Parsed again into the same records, a shorter text leaves only its own.
+    ASSERT_TRUE(parseMaps("00600000-00700000 rw-p 00000000 00:00 0 [heap]\n", mappings));
+    ASSERT_EQ(mappings.size(), 1U);
+    EXPECT_EQ(mappings[0].path, "[heap]");
+    EXPECT_EQ(mappings[0].inode, 0U);
+    EXPECT_EQ(mappings[0].backing, Backing::Heap);
 }
 
 TEST(MapsText, TextThatIsNotMapsFails) {
@@ -147,7 +144,9 @@ TEST(MapsText, TextThatIsNotMapsFails) {
     };
     std::vector<Mapping> mappings;
     for (const char* text : broken) {
+        mappings.resize(3);
         EXPECT_FALSE(parseMaps(text, mappings)) << text;
+        EXPECT_TRUE(mappings.empty()) << text;
     }
     // A last line without its line end is whole.
     ASSERT_TRUE(parseMaps("00400000-00401000 r--p 00000000 00:00 0", mappings));

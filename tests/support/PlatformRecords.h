@@ -2,46 +2,33 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <string>
+#include <string_view>
 
-#include "platform/MemoryRecords.h"
+#include "platform/AddressSpace.h"
 
 namespace tarnel::test {
 
-inline MEMORY_BASIC_INFORMATION region(std::uint64_t base, std::uint64_t size, std::uint32_t state,
-                                       std::uint32_t protect, std::uint32_t type) {
-    MEMORY_BASIC_INFORMATION r;
-    r.BaseAddress = base;
-    r.AllocationBase = base;
-    r.RegionSize = size;
-    r.State = state;
-    r.Protect = protect;
-    r.Type = type;
-    return r;
-}
-
-inline MODULEENTRY32 module(std::uint64_t base, std::uint64_t size, const char* name) {
-    MODULEENTRY32 m;
-    m.modBaseAddr = base;
-    m.modBaseSize = size;
-    std::strncpy(m.szModule, name, sizeof m.szModule - 1);
+// A mapping with maps-style permissions ("rw-p"); a file's mappings share its inode.
+inline Mapping mapping(std::uint64_t start, std::uint64_t end, std::string_view perms,
+                       Backing backing = Backing::PrivateAnonymous, std::string path = {},
+                       std::uint64_t inode = 0, std::uint64_t offset = 0) {
+    Mapping m;
+    m.start = start;
+    m.end = end;
+    m.read = perms[0] == 'r';
+    m.write = perms[1] == 'w';
+    m.execute = perms[2] == 'x';
+    m.shared = perms[3] == 's';
+    m.backing = backing;
+    m.path = std::move(path);
+    m.inode = inode;
+    m.offset = offset;
     return m;
 }
 
-inline HEAPLIST32 heap(std::uint64_t id) {
-    HEAPLIST32 h;
-    h.th32HeapID = id;
-    return h;
-}
-
-inline HEAPENTRY32 heapEntry(std::uint64_t address, std::uint64_t size,
-                             std::uint32_t flags = LF32_FIXED, std::uint32_t lockCount = 0) {
-    HEAPENTRY32 e;
-    e.dwAddress = address;
-    e.dwBlockSize = size;
-    e.dwFlags = flags;
-    e.dwLockCount = lockCount;
-    return e;
+inline HeapBlock heapBlock(std::uint64_t address, std::uint64_t size, bool free = false) {
+    return {address, size, free};
 }
 
 }  // namespace tarnel::test

@@ -11,60 +11,61 @@
 namespace tarnel {
 namespace {
 
-using test::heap;
-using test::module;
-using test::region;
+using test::mapping;
 
-MapRow cells(std::size_t number, const MEMORY_BASIC_INFORMATION& r,
-             std::span<const MODULEENTRY32> modules, std::span<const HEAPLIST32> heaps) {
-    return mapRow(mapRegion(number, r, modules, heaps), modules);
+MapRow cells(std::size_t number, const Mapping& m, std::span<const Module> modules,
+             std::span<const std::uint64_t> heaps) {
+    return mapRow(mappingRegion(number, m, modules, heaps), modules);
 }
 
-TEST(MapCells, StateCellNamesOnlyTheThreeWholeStates) {
-    const struct {
-        std::uint32_t state;
-        const char* text;
-    } cases[] = {
-        {MEM_COMMIT, "Commit"},         {MEM_RESERVE, "Reserve"}, {MEM_FREE, "Free"}, {0, ""},
-        {MEM_COMMIT | MEM_RESERVE, ""}, {MEM_PRIVATE, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(cells(1, region(0x10000, 0x1000, c.state, 0, 0), {}, {})[kMapState], c.text)
-            << std::hex << c.state;
-    }
+Module module(std::uint64_t base, std::uint64_t size, const char* name) {
+    return {base, size, name, std::string("/lib/") + name};
 }
 
-TEST(MapCells, ProtectCellLooksUpTheWholeValue) {
+TEST(MapCells, StateCellNamesCommittedReservedAndFreeRegions) {
+    EXPECT_EQ(cells(1, mapping(0x10000, 0x11000, "r--p"), {}, {})[kMapState], "Commit");
+    EXPECT_EQ(cells(1, mapping(0x10000, 0x11000, "-w-p"), {}, {})[kMapState], "Commit");
+    EXPECT_EQ(cells(1, mapping(0x10000, 0x11000, "---p"), {}, {})[kMapState], "Reserve");
+    EXPECT_EQ(
+        cells(1, mapping(0x10000, 0x11000, "---s", Backing::File, "/f", 9), {}, {})[kMapState],
+        "Reserve");
+    EXPECT_EQ(mapRow(freeRegion(1, 0, 0x10000, {}), {})[kMapState], "Free");
+}
+
+TEST(MapCells, ProtectCellFollowsThePermissionsAndWriteCopiesPrivateFiles) {
     const struct {
-        std::uint32_t protect;
+        const char* perms;
+        Backing backing;
         const char* text;
     } cases[] = {
-        {0, ""},
-        {0x01, "No Access"},
-        {0x02, "Read Only"},
-        {0x04, "Read & Write"},
-        {0x08, "Write Copy"},
-        {0x10, "Execute"},
-        {0x20, "Execute & Read"},
-        {0x40, "Execute & Read & Write"},
-        {0x80, "Execute & Write Copy"},
-        {0x104, "Read & Write( Guard )"},
-        {0x102, "Protect : 0x00000102"},
-        {0x100, "Protect : 0x00000100"},
-        {0x204, "Protect : 0x00000204"},
-        {0x404, "Protect : 0x00000404"},
-        {0x80000001, "Protect : 0x80000001"},
+        {"---p", Backing::PrivateAnonymous, ""},
+        {"r--p", Backing::PrivateAnonymous, "Read Only"},
+        {"r--p", Backing::File, "Read Only"},
+        {"rw-p", Backing::PrivateAnonymous, "Read & Write"},
+        {"-w-p", Backing::Heap, "Read & Write"},
+        {"rw-s", Backing::SharedAnonymous, "Read & Write"},
+        {"rw-p", Backing::File, "Write Copy"},
+        {"-w-p", Backing::ElfFile, "Write Copy"},
+        {"rw-s", Backing::File, "Read & Write"},
+        {"--xp", Backing::PrivateAnonymous, "Execute"},
+        {"r-xp", Backing::ElfFile, "Execute & Read"},
+        {"r-xp", Backing::Vdso, "Execute & Read"},
+        {"rwxp", Backing::PrivateAnonymous, "Execute & Read & Write"},
+        {"-wxp", Backing::Stack, "Execute & Read & Write"},
+        {"rwxs", Backing::File, "Execute & Read & Write"},
+        {"rwxp", Backing::File, "Execute & Write Copy"},
+        {"-wxp", Backing::ElfFile, "Execute & Write Copy"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(cells(1, region(0x10000, 0x1000, MEM_COMMIT, c.protect, MEM_PRIVATE), {},
-                        {})[kMapProtect],
-                  c.text)
-            << std::hex << c.protect;
+        const Mapping m = mapping(0x10000, 0x11000, c.perms, c.backing);
+        EXPECT_EQ(cells(1, m, {}, {})[kMapProtect], c.text)
+            << c.perms << " " << static_cast<int>(c.backing);
     }
+    EXPECT_EQ(mapRow(freeRegion(1, 0, 0x10000, {}), {})[kMapProtect], "");
 }
 
 TEST(MapCells, TypeCellNamesTheFirstModuleThatHoldsTheWholeImageRegion) {
-    const std::vector<MODULEENTRY32> modules = {
+    const std::vector<Module> modules = {
         module(0x7F0000000000, 0x200000, "libc.so.6"),
         module(0x7F0000000000, 0x400000, "shadow.so"),
         module(0x00400000, 0x3000, "KERNEL32.DLL"),
@@ -73,35 +74,38 @@ TEST(MapCells, TypeCellNamesTheFirstModuleThatHoldsTheWholeImageRegion) {
     const struct {
         std::uint64_t base;
         std::uint64_t size;
-        std::uint32_t type;
+        Backing backing;
         const char* text;
     } cases[] = {
-        {0x7F0000000000, 0x1000, MEM_IMAGE, "libc.so.6"},
-        {0x7F00001FF000, 0x1000, MEM_IMAGE, "libc.so.6"},  // ends where the module ends
-        {0x7F00001FF000, 0x2000, MEM_IMAGE, "shadow.so"},  // runs past the first holder
-        {0x00400000, 0x3000, MEM_IMAGE, "KERNEL32.DLL"},
-        {0x00500000, 0x1000, MEM_IMAGE, "tab\\there\\nnew\\377"},  // a name that breaks no line
-        {0x003FF000, 0x2000, MEM_IMAGE, "Image"},                  // starts before the module
-        {0x00402000, 0x2000, MEM_IMAGE, "Image"},                  // ends after it
+        {0x7F0000000000, 0x1000, Backing::ElfFile, "libc.so.6"},
+        {0x7F00001FF000, 0x1000, Backing::ElfFile, "libc.so.6"},  // ends where the module ends
+        {0x7F00001FF000, 0x2000, Backing::ElfFile, "shadow.so"},  // runs past the first holder
+        {0x00400000, 0x3000, Backing::ElfFile, "KERNEL32.DLL"},
+        {0x00500000, 0x1000, Backing::ElfFile, "tab\\there\\nnew\\377"},  // breaks no line
+        {0x003FF000, 0x2000, Backing::ElfFile, "Image"},  // starts before the module
+        {0x00402000, 0x2000, Backing::ElfFile, "Image"},  // ends after it
         // Its end wraps to 0, which must not pass for an end inside a module.
-        {0xFFFFFFFFFFFFF000, 0x1000, MEM_IMAGE, "Image"},
-        {0x7F0000000000, 0x1000, MEM_PRIVATE, "Private"},
-        {0x7F0000000000, 0x1000, MEM_MAPPED, "Map"},
-        {0x7F0000000000, 0x1000, 0, ""},
-        {0x7F0000000000, 0x1000, MEM_IMAGE | MEM_PRIVATE, ""},
+        {0xFFFFFFFFFFFFF000, 0x1000, Backing::ElfFile, "Image"},
+        {0x7F0000000000, 0x1000, Backing::Vdso, "libc.so.6"},
+        {0x7FFC00100000, 0x2000, Backing::Vdso, "Image"},
+        {0x7F0000000000, 0x1000, Backing::File, "Map"},
+        {0x7F0000000000, 0x1000, Backing::SharedAnonymous, "Map"},
+        {0x7F0000000000, 0x1000, Backing::PrivateAnonymous, "Private"},
+        {0x7F0000000000, 0x1000, Backing::Heap, "Private"},
+        {0x7F0000000000, 0x1000, Backing::Stack, "Private"},
+        {0x7F0000000000, 0x1000, Backing::Special, "Private"},
     };
     for (const auto& c : cases) {
-        const auto r = region(c.base, c.size, MEM_COMMIT, PAGE_READONLY, c.type);
-        EXPECT_EQ(cells(1, r, modules, {})[kMapType], c.text) << std::hex << c.base;
+        const Mapping m = mapping(c.base, c.base + c.size, "r--p", c.backing);
+        EXPECT_EQ(cells(1, m, modules, {})[kMapType], c.text) << std::hex << c.base;
     }
-    EXPECT_EQ(cells(1, region(0x00400000, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE), {},
-                    {})[kMapType],
+    EXPECT_EQ(cells(1, mapping(0x00400000, 0x401000, "r--p", Backing::ElfFile), {}, {})[kMapType],
               "Image");
+    EXPECT_EQ(mapRow(freeRegion(1, 0, 0x10000, {}), modules)[kMapType], "");
 }
 
-TEST(MapCells, HeapCellNumbersTheFirstHeapInSnapshotOrderWithinTheRegion) {
-    const std::vector<HEAPLIST32> heaps = {heap(0x7F0000021000), heap(0x555555559000),
-                                           heap(0x7F0000000000)};
+TEST(MapCells, HeapCellNumbersTheFirstHeapInTheHeapsOrderWithinTheRegion) {
+    const std::vector<std::uint64_t> heaps = {0x7F0000021000, 0x555555559000, 0x7F0000000000};
     const struct {
         std::uint64_t base;
         std::uint64_t size;
@@ -114,20 +118,19 @@ TEST(MapCells, HeapCellNumbersTheFirstHeapInSnapshotOrderWithinTheRegion) {
         {0x55555555A000, 0x1000, ""},
     };
     for (const auto& c : cases) {
-        const auto r = region(c.base, c.size, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE);
-        EXPECT_EQ(cells(1, r, {}, heaps)[kMapHeap], c.text) << std::hex << c.base;
+        const Mapping m = mapping(c.base, c.base + c.size, "rw-p");
+        EXPECT_EQ(cells(1, m, {}, heaps)[kMapHeap], c.text) << std::hex << c.base;
     }
 }
 
 TEST(MapCells, RowsShowTheirNumberAndFullHexAddressAndSize) {
-    const std::vector<HEAPLIST32> heaps = {heap(0x7FFD12346000)};
+    const std::vector<std::uint64_t> heaps = {0x7FFD12346000};
     EXPECT_EQ(
-        cells(3, region(0x7FFD12345000, 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE), {},
-              heaps),
+        cells(3, mapping(0x7FFD12345000, 0x7FFD12366000, "rw-p", Backing::Heap), {}, heaps),
         (MapRow{"3", "0x7FFD12345000", "0x00021000", "Commit", "Read & Write", "Private", "ID1"}));
-    EXPECT_EQ(cells(1, region(0, 0x10000, MEM_FREE, 0, 0), {}, heaps),
+    EXPECT_EQ(mapRow(freeRegion(1, 0, 0x10000, heaps), {}),
               (MapRow{"1", "0x00000000", "0x00010000", "Free", "", "", ""}));
-    EXPECT_EQ(cells(12, region(0x00010000, 0x100000000, MEM_RESERVE, 0, MEM_PRIVATE), {}, {}),
+    EXPECT_EQ(cells(12, mapping(0x00010000, 0x100010000, "---p"), {}, {}),
               (MapRow{"12", "0x00010000", "0x100000000", "Reserve", "", "Private", ""}));
 }
 

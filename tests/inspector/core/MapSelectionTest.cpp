@@ -9,13 +9,10 @@
 namespace tarnel {
 namespace {
 
-using test::heap;
-using test::region;
+const std::vector<std::uint64_t> kHeaps = {0x7F0000021000};
 
-const std::vector<HEAPLIST32> kHeaps = {heap(0x7F0000021000)};
-
-MapRow rowOf(std::uint64_t base, std::uint64_t size, std::uint32_t state, std::uint32_t protect) {
-    return mapRow(mapRegion(1, region(base, size, state, protect, MEM_PRIVATE), {}, kHeaps), {});
+MapRow rowOf(std::uint64_t base, std::uint64_t size, const char* perms) {
+    return mapRow(mappingRegion(1, test::mapping(base, base + size, perms), {}, kHeaps), {});
 }
 
 TEST(MapSelection, AccessibleRegionsDumpFromTheirFullAddress) {
@@ -25,15 +22,12 @@ TEST(MapSelection, AccessibleRegionsDumpFromTheirFullAddress) {
         std::uint64_t address;
         std::uint64_t size;
     } cases[] = {
-        {rowOf(0x7F0000021000, 0x21000, MEM_COMMIT, PAGE_READWRITE), true, 0x7F0000021000, 0x21000},
-        {rowOf(0x00400000, 0x1000, MEM_COMMIT, PAGE_READONLY), false, 0x00400000, 0x1000},
-        {rowOf(0x7F0000100000, 0x100000000, MEM_COMMIT, PAGE_EXECUTE_READ), false, 0x7F0000100000,
-         0x100000000},
-        // Guard pages are asked for; the read itself then fails.
-        {rowOf(0x7FFD00000000, 0x1000, MEM_COMMIT, PAGE_READWRITE | PAGE_GUARD), false,
-         0x7FFD00000000, 0x1000},
-        {rowOf(0x7FFD00000000, 0x1000, MEM_COMMIT, PAGE_READONLY | PAGE_GUARD), false,
-         0x7FFD00000000, 0x1000},
+        {rowOf(0x7F0000021000, 0x21000, "rw-p"), true, 0x7F0000021000, 0x21000},
+        {rowOf(0x00400000, 0x1000, "r--p"), false, 0x00400000, 0x1000},
+        {rowOf(0x7F0000100000, 0x100000000, "r-xp"), false, 0x7F0000100000, 0x100000000},
+        // Write-only and execute-only pages are asked for; the read itself then fails.
+        {rowOf(0x7FFD00000000, 0x1000, "-w-p"), false, 0x7FFD00000000, 0x1000},
+        {rowOf(0x7FFD00000000, 0x1000, "--xp"), false, 0x7FFD00000000, 0x1000},
     };
     for (const auto& c : cases) {
         const MapSelection s = selectMapRow(c.row);
@@ -44,11 +38,10 @@ TEST(MapSelection, AccessibleRegionsDumpFromTheirFullAddress) {
     }
 }
 
-TEST(MapSelection, FreeReservedInaccessibleAndClosingRowsShowNothing) {
+TEST(MapSelection, FreeReservedAndClosingRowsShowNothing) {
     const MapRow rows[] = {
-        rowOf(0x7F0000000000, 0x100000, MEM_FREE, 0),
-        rowOf(0x7F0000000000, 0x100000, MEM_RESERVE, 0),
-        rowOf(0x7F0000000000, 0x100000, MEM_COMMIT, PAGE_NOACCESS),  // holds a heap
+        mapRow(freeRegion(1, 0x7F0000000000, 0x7F0000100000, kHeaps), {}),
+        rowOf(0x7F0000000000, 0x100000, "---p"),  // holds a heap
         mapRow(closingMapRegion(9, 0x7FFFFFFFF000), {}),
     };
     for (const MapRow& row : rows) {

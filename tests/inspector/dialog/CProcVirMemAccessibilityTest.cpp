@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
 
-#include <cstring>
 #include <memory>
 
 #include "inspector/dialog/CProcVirMem.h"
@@ -18,14 +17,10 @@ namespace {
 TEST(InspectorAccessibility, AScreenReaderReadsTheMapInItsSortedOrderAndTheListBoxesLines) {
     ScriptedPlatform platform;
     ScriptedPlatform::Process& p = platform.addProcess(77, "/opt/t/target.bin");
-    p.regions = {
-        test::region(0, 0x10000, MEM_FREE, 0, 0),
-        test::region(0x10000, 0x3000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE),
-        test::region(0x13000, 0x1000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE),
+    p.mappings = {
+        test::mapping(0x10000, 0x13000, "r-xp", Backing::ElfFile, "/opt/t/target.bin", 1),
+        test::mapping(0x13000, 0x14000, "rw-p"),
     };
-    MODULEENTRY32 module = test::module(0x10000, 0x3000, "target.bin");
-    std::strcpy(module.szExePath, "/opt/t/target.bin");
-    p.modules = {module};
     p.heaps = {{0x7F0000000000, {}}, {0x13000, {}}};
 
     auto dialog = std::make_unique<CProcVirMem>(platform);
@@ -38,10 +33,11 @@ TEST(InspectorAccessibility, AScreenReaderReadsTheMapInItsSortedOrderAndTheListB
     // In the order of the dialog's controls: map, module list, heap identifiers, heap entries.
     EXPECT_EQ(test::readTableOfThisProcess(0),
               "No.\tAddress\tSize\tState\tProtect\tType\tHeap\n"
-              "4\t0x00014000\t\t\tNot Permit\t\t\n"
+              "5\t0x7FFFFFFFF000\t\t\tNot Permit\t\t\n"
               "3\t0x00013000\t0x00001000\tCommit\tRead & Write\tPrivate\tID2\n"
               "2\t0x00010000\t0x00003000\tCommit\tExecute & Read\ttarget.bin\t\n"
-              "1\t0x00000000\t0x00010000\tFree\t\t\t\n");
+              "1\t0x00000000\t0x00010000\tFree\t\t\t\n"
+              "4\t0x00014000\t0x7FFFFFFEB000\tFree\t\t\tID1\n");
     EXPECT_EQ(test::readTableOfThisProcess(1), "\n/opt/t/target.bin\n");
     EXPECT_EQ(test::readTableOfThisProcess(2), "\n0x00013000\n0x7F0000000000\n");
 }

@@ -38,7 +38,6 @@ constexpr std::uint32_t kPid = 4242;
 // A heap above 4 GB, and one below it whose identifier has fewer digits.
 constexpr std::uint64_t kHeap = 0x7F0000000000;
 constexpr std::uint64_t kLowHeap = 0x90000000;
-constexpr std::uint64_t kWalkEnd = kHeap + 0x23000;  // the query fails here
 constexpr std::uint8_t kHeapSeed = 0x30;
 
 // Every column has taken the width it was given (the last one also what is left of the list's
@@ -68,27 +67,21 @@ class InspectorTest : public ::testing::Test {
   protected:
     InspectorTest() {
         ScriptedPlatform::Process& p = platform_.addProcess(kPid, "/opt/t/target.bin");
-        p.regions = {
-            test::region(0, 0x10000, MEM_FREE, 0, 0),
-            test::region(0x10000, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE),
-            test::region(0x11000, 0x1000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE),
-            test::region(0x12000, 0x100000000 - 0x12000, MEM_RESERVE, 0, MEM_PRIVATE),
-            test::region(0x100000000, kHeap - 0x100000000, MEM_FREE, 0, 0),
-            test::region(kHeap, 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE),
-            test::region(kHeap + 0x21000, 0x1000, MEM_COMMIT, PAGE_READWRITE | PAGE_GUARD,
-                         MEM_PRIVATE),
-            test::region(kHeap + 0x22000, 0x1000, MEM_COMMIT, PAGE_NOACCESS, MEM_PRIVATE),
+        p.mappings = {
+            test::mapping(0x10000, 0x11000, "r--p", Backing::ElfFile, "/opt/t/target.bin", 1),
+            test::mapping(0x11000, 0x12000, "r-xp", Backing::ElfFile, "/opt/t/target.bin", 1,
+                          0x1000),
+            test::mapping(0x12000, 0x100000000, "---p"),
+            test::mapping(kHeap, kHeap + 0x21000, "rw-p", Backing::Heap, "[heap]"),
+            test::mapping(kHeap + 0x21000, kHeap + 0x22000, "rw-p", Backing::File, "/opt/t/data",
+                          2),
+            test::mapping(kHeap + 0x22000, kHeap + 0x23000, "---p"),
         };
-        MODULEENTRY32 module = test::module(0x10000, 0x2000, "target.bin");
-        std::strcpy(module.szExePath, "/opt/t/target.bin");
-        p.modules = {module};
         p.heaps = {
             {kHeap,
-             {test::heapEntry(kHeap + 0x10, 0x20, LF32_FIXED),
-              test::heapEntry(kHeap + 0x30, 0x40, LF32_FREE),
-              test::heapEntry(kHeap + 0x70, 0x100, LF32_FIXED),
-              test::heapEntry(kHeap + 0x170, 0x20, LF32_MOVEABLE),
-              test::heapEntry(kHeap + 0x190, 0x30, LF32_FIXED)}},
+             {test::heapBlock(kHeap + 0x10, 0x20), test::heapBlock(kHeap + 0x30, 0x40, true),
+              test::heapBlock(kHeap + 0x70, 0x100), test::heapBlock(kHeap + 0x170, 0x20, true),
+              test::heapBlock(kHeap + 0x190, 0x30)}},
             {kLowHeap, {}},
         };
         const std::string letters = "ABCDEFGHIJKLMNOPQRST";
@@ -158,20 +151,16 @@ TEST_F(InspectorTest, EveryHeadingAndCellShowsWholeWithinTheListsWidth) {
     constexpr std::uint64_t kLib = 0x7FDDDDDDD000;
     ScriptedPlatform::Process& p = platform_.addProcess(kLinuxPid, "/usr/bin/target");
     std::uint64_t at = 0x10000;
-    p.regions.push_back(test::region(0, at, MEM_FREE, 0, 0));
     for (int i = 0; i < 10050; ++i) {
-        p.regions.push_back(test::region(at, 0x1000, MEM_COMMIT,
-                                         i % 2 == 0 ? PAGE_READONLY : PAGE_EXECUTE_READWRITE,
-                                         MEM_PRIVATE));
+        p.mappings.push_back(test::mapping(at, at + 0x1000, i % 2 == 0 ? "r--p" : "rwxp"));
         at += 0x1000;
     }
-    p.regions.push_back(test::region(at, kLib - at, MEM_FREE, 0, 0));
-    p.regions.push_back(test::region(kLib, 0x2000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE));
-    p.regions.push_back(test::region(kLib + 0x2000, 0xDDDDDDDD000, MEM_RESERVE, 0, MEM_PRIVATE));
-    p.modules = {test::module(kLib, 0x2000, "ld-linux-x86-64.so.2")};
+    p.mappings.push_back(test::mapping(kLib, kLib + 0x2000, "r--p", Backing::ElfFile,
+                                       "/lib/ld-linux-x86-64.so.2", 5));
+    p.mappings.push_back(test::mapping(kLib + 0x2000, kLib + 0x2000 + 0xDDDDDDDD000, "---p"));
     p.heaps = {{0x10000,
-                {test::heapEntry(0x7DDDDDDDDDD0, 0xDDDDDDD0, LF32_FIXED),
-                 test::heapEntry(0x7DDDDDDDDDE0, 0x20, LF32_FREE)}}};
+                {test::heapBlock(0x7DDDDDDDDDD0, 0xDDDDDDD0),
+                 test::heapBlock(0x7DDDDDDDDDE0, 0x20, true)}}};
     open(kLinuxPid);
     ASSERT_TRUE(test::waitUntil([this] { return !dialog_->Walking(); }));
     select(map(), 1);  // the heap's region: lists its entries
@@ -211,9 +200,10 @@ TEST_F(InspectorTest, MapListsEveryRegionInWalkOrderWithModulesAndHeaps) {
         {"4", "0x00012000", "0xFFFEE000", "Reserve", "", "Private", "ID2"},
         {"5", "0x100000000", "0x7EFF00000000", "Free", "", "", ""},
         {"6", "0x7F0000000000", "0x00021000", "Commit", "Read & Write", "Private", "ID1"},
-        {"7", "0x7F0000021000", "0x00001000", "Commit", "Read & Write( Guard )", "Private", ""},
-        {"8", "0x7F0000022000", "0x00001000", "Commit", "No Access", "Private", ""},
-        {"9", "0x7F0000023000", "", "", "Not Permit", "", ""},
+        {"7", "0x7F0000021000", "0x00001000", "Commit", "Write Copy", "Map", ""},
+        {"8", "0x7F0000022000", "0x00001000", "Reserve", "", "Private", ""},
+        {"9", "0x7F0000023000", "0xFFFFFDC000", "Free", "", "", ""},
+        {"10", "0x7FFFFFFFF000", "", "", "Not Permit", "", ""},
     };
     EXPECT_EQ(rows(map()), expected);
     EXPECT_EQ(lines(modules()), std::vector<std::string>{"/opt/t/target.bin"});
@@ -222,23 +212,12 @@ TEST_F(InspectorTest, MapListsEveryRegionInWalkOrderWithModulesAndHeaps) {
     EXPECT_EQ(platform_.openHandles(), 0);
 }
 
-TEST_F(InspectorTest, WalkThatReachesTheTopOfTheAddressSpaceHasNoClosingRow) {
-    platform_.userSpaceTop.reset();  // user space runs to the end of 64 bits
-    platform_.findProcess(kPid)->regions = {
-        test::region(0, 0x10000, MEM_FREE, 0, 0),
-        test::region(0x10000, 0 - std::uint64_t{0x10000}, MEM_RESERVE, 0, MEM_PRIVATE),
-    };
+TEST_F(InspectorTest, HeapsThatCannotBeReadLeaveTheHeapCellsEmpty) {
+    platform_.findProcess(kPid)->heapsFail = true;
     open();
-    EXPECT_EQ(column(map(), 0), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(column(map(), 2), (std::vector<std::string>{"0x00010000", "0xFFFFFFFFFFFF0000"}));
-}
-
-TEST_F(InspectorTest, FailedSnapshotLeavesImagesUnnamedAndHeapsUnnumbered) {
-    platform_.findProcess(kPid)->snapshotFails = true;
-    open();
-    EXPECT_EQ(column(map(), 5)[1], "Image");
-    EXPECT_EQ(column(map(), 6), std::vector<std::string>(9, ""));
-    EXPECT_EQ(test::rowCount(modules()), 0);
+    EXPECT_EQ(column(map(), 6), std::vector<std::string>(10, ""));
+    EXPECT_EQ(column(map(), 5)[1], "target.bin");
+    EXPECT_EQ(test::rowCount(modules()), 1);
     EXPECT_EQ(test::rowCount(heapIds()), 0);
 }
 
@@ -261,10 +240,11 @@ TEST_F(InspectorTest, SelectedRowShowsItsRegionsDump) {
         // Readable by its protection but not a byte can be read.
         {2, "No Access", 0, false},
         {6, "No Access", 0, false},
-        // Free, inaccessible and the closing row: nothing to dump.
+        // Free, reserved and the closing row: nothing to dump.
         {0, "", 0, false},
         {7, "", 0, false},
         {8, "", 0, false},
+        {9, "", 0, false},
     };
     for (const RowDump& c : cases) {
         select(map(), c.row);
@@ -306,7 +286,7 @@ TEST_F(InspectorTest, HeapIdListsEntriesAndAnEntryDumpsItsBlock) {
         {"1", "0x7F0000000010", "0x00000020", "*", "", "", "0"},
         {"2", "0x7F0000000030", "0x00000040", "", "*", "", "0"},
         {"3", "0x7F0000000070", "0x00000100", "*", "", "", "0"},
-        {"4", "0x7F0000000170", "0x00000020", "", "", "*", "0"},
+        {"4", "0x7F0000000170", "0x00000020", "", "*", "", "0"},
         {"5", "0x7F0000000190", "0x00000030", "*", "", "", "0"},
     };
     EXPECT_EQ(rows(entries()), expected);
@@ -353,9 +333,9 @@ TEST_F(InspectorTest, OwnProcessHeapsAreNotWalked) {
 
 TEST_F(InspectorTest, HeadingClicksSortByValueAndTurnTheOrder) {
     open();
-    const std::vector<std::string> sizesAscending = {"",           "0x00001000", "0x00001000",
-                                                     "0x00001000", "0x00001000", "0x00010000",
-                                                     "0x00021000", "0xFFFEE000", "0x7EFF00000000"};
+    const std::vector<std::string> sizesAscending = {
+        "",           "0x00001000", "0x00001000", "0x00001000",   "0x00001000",
+        "0x00010000", "0x00021000", "0xFFFEE000", "0xFFFFFDC000", "0x7EFF00000000"};
     clickColumn(2);
     EXPECT_EQ(column(map(), 2), sizesAscending);
     clickColumn(2);
@@ -363,11 +343,11 @@ TEST_F(InspectorTest, HeadingClicksSortByValueAndTurnTheOrder) {
               std::vector<std::string>(sizesAscending.rbegin(), sizesAscending.rend()));
     clickColumn(4);
     EXPECT_EQ(column(map(), 4),
-              (std::vector<std::string>{"", "", "", "Execute & Read", "No Access", "Not Permit",
-                                        "Read & Write", "Read & Write( Guard )", "Read Only"}));
+              (std::vector<std::string>{"", "", "", "", "", "Execute & Read", "Not Permit",
+                                        "Read & Write", "Read Only", "Write Copy"}));
     clickColumn(0);
     EXPECT_EQ(column(map(), 0),
-              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
 }
 
 TEST_F(InspectorTest, SortKeepsTheSelectionAndShowsNothingNew) {
@@ -386,9 +366,10 @@ TEST_F(InspectorTest, SortKeepsTheSelectionAndShowsNothingNew) {
 TEST_F(InspectorTest, UpdateReloadsInWalkOrderAndForgetsTheSortColumn) {
     open();
     clickColumn(2);
-    platform_.findProcess(kPid)->regions.pop_back();
+    platform_.findProcess(kPid)->mappings.pop_back();
     press(res::IDC_UPDATE);
-    EXPECT_EQ(column(map(), 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(column(map(), 0),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     EXPECT_EQ(column(map(), 4).back(), "Not Permit");
     clickColumn(2);  // ascending again, not turned
     EXPECT_EQ(column(map(), 2).front(), "");
@@ -402,10 +383,10 @@ TEST_F(InspectorTest, MapSaveWritesTheRowsAsTheyStand) {
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(path));
     const std::string text = test::fileText(path);
     EXPECT_TRUE(
-        text.starts_with("Process\ttarget.bin\r\n\r\n9\t0x7F0000023000\t\t\tNot Permit\t\t\r\n"))
+        text.starts_with("Process\ttarget.bin\r\n\r\n10\t0x7FFFFFFFF000\t\t\tNot Permit\t\t\r\n"))
         << text;
     EXPECT_TRUE(text.ends_with("\r\n5\t0x100000000\t0x7EFF00000000\tFree\t\t\t\r\n")) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 9);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 10);
 }
 
 // A map saved onto a file with a second link stays that file: both names show the map.
@@ -477,24 +458,22 @@ TEST_F(InspectorTest, ProcessNotFoundLeavesTheViewsEmptyUntilUpdateFindsIt) {
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("empty")));
     EXPECT_EQ(test::fileText(dir.path("empty")), "Process\ttarget.bin\r\n\r\n");
 
-    platform_.addProcess(kLater, "/bin/later").regions = {test::region(0, 0x10000, MEM_FREE, 0, 0)};
+    platform_.addProcess(kLater, "/bin/later");
     press(res::IDC_UPDATE);
     EXPECT_EQ(column(map(), 4), (std::vector<std::string>{"", "Not Permit"}));
 }
 
 // A process of many regions, more than the map walks between two looks at the user's events:
-// free and committed pages by turns from address 0, then a query that fails.
+// free and committed pages by turns from address 0, then the rest of user space free.
 class BigProcessTest : public InspectorTest {
   protected:
     static constexpr std::size_t kRegions = 20000;
 
     BigProcessTest() {
-        std::vector<MEMORY_BASIC_INFORMATION>& regions = platform_.findProcess(kPid)->regions;
-        regions.clear();
-        for (std::size_t i = 0; i < kRegions; ++i) {
-            const bool free = i % 2 == 0;
-            regions.push_back(test::region(i * 0x1000, 0x1000, free ? MEM_FREE : MEM_COMMIT,
-                                           free ? 0 : PAGE_READWRITE, free ? 0 : MEM_PRIVATE));
+        std::vector<Mapping>& mappings = platform_.findProcess(kPid)->mappings;
+        mappings.clear();
+        for (std::size_t i = 1; i < kRegions; i += 2) {
+            mappings.push_back(test::mapping(i * 0x1000, (i + 1) * 0x1000, "rw-p"));
         }
     }
 
@@ -510,10 +489,10 @@ TEST_F(BigProcessTest, WalkGoesOnWhileIdleAndShowsEveryRowWhenItEnds) {
     clickColumn(0);
     clickColumn(0);
     ASSERT_TRUE(walked());
-    ASSERT_EQ(test::rowCount(map()), static_cast<long>(kRegions + 1));
-    EXPECT_EQ(test::cellText(map(), 0, 0), std::to_string(kRegions + 1));
+    ASSERT_EQ(test::rowCount(map()), static_cast<long>(kRegions + 2));
+    EXPECT_EQ(test::cellText(map(), 0, 0), std::to_string(kRegions + 2));
     EXPECT_EQ(test::cellText(map(), 0, 4), "Not Permit");
-    EXPECT_EQ(test::cellText(map(), static_cast<long>(kRegions), 1), "0x00000000");
+    EXPECT_EQ(test::cellText(map(), static_cast<long>(kRegions + 1), 1), "0x00000000");
     EXPECT_EQ(platform_.openHandles(), 0);
 }
 
@@ -525,7 +504,7 @@ TEST_F(BigProcessTest, ClosingAndUpdateStopTheWalk) {
 
     open();
     ASSERT_TRUE(dialog_->Walking());
-    platform_.findProcess(kPid)->regions.resize(3);
+    platform_.findProcess(kPid)->mappings.resize(1);
     press(res::IDC_UPDATE);
     EXPECT_FALSE(dialog_->Walking());
     EXPECT_EQ(column(map(), 0), (std::vector<std::string>{"1", "2", "3", "4"}));
@@ -549,7 +528,7 @@ TEST_F(BigProcessTest, MapSaveDuringTheWalkWritesTheWholeMap) {
     wxTEST_DIALOG(press(res::IDC_MAP_SAVE), test::ExpectFileDialog(dir.path("map")));
     const std::string text = test::fileText(dir.path("map"));
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
-              2 + kRegions + 1);
+              2 + kRegions + 2);
     EXPECT_FALSE(dialog_->Walking());
 }
 

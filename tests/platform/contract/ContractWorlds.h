@@ -90,44 +90,20 @@ class ScriptedWorld {
         p.figures.residentPeak = 4 << 20;
         p.figures.privateBytes = 2 << 20;
         p.figures.privatePeak = 2 << 20;
-        // The whole of user space, as the Linux platform tiles it: each piece runs from the end
-        // of the one before to its own end.
-        const Piece pieces[] = {
-            {kImage, MEM_FREE, 0, 0},
-            {kImage + kPage, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE},
-            {kHeap, MEM_FREE, 0, 0},
-            {kHeap + 0x21000, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-            {kArea, MEM_FREE, 0, 0},
-            {kArea + 2 * kPage, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-            {kArea + 3 * kPage, MEM_RESERVE, 0, MEM_PRIVATE},
-            {kTop, MEM_FREE, 0, 0},
+        // The executable, the main heap and the area, as the Linux platform reads them.
+        p.mappings = {
+            test::mapping(kImage, kImage + kPage, "r--p", Backing::ElfFile, exePath, 77),
+            test::mapping(kHeap, kHeap + 0x21000, "rw-p", Backing::Heap, "[heap]"),
+            test::mapping(kArea, kArea + 2 * kPage, "rw-p"),
+            test::mapping(kArea + 2 * kPage, kArea + 3 * kPage, "---p"),
         };
-        std::uint64_t start = 0;
-        for (const Piece& piece : pieces) {
-            MEMORY_BASIC_INFORMATION& r = p.regions.emplace_back();
-            r.BaseAddress = start;
-            r.AllocationBase = piece.state == MEM_FREE ? 0 : start;
-            r.AllocationProtect = piece.protect;
-            r.RegionSize = piece.end - start;
-            r.State = piece.state;
-            r.Protect = piece.protect;
-            r.Type = piece.type;
-            start = piece.end;
-        }
         std::vector<std::uint8_t>& bytes = p.readable[kArea];
         for (std::uint64_t i = 0; i < 2 * kPage; ++i) {
             bytes.push_back(static_cast<std::uint8_t>(kSeed + i));
         }
-        MODULEENTRY32 exe;
-        exe.modBaseAddr = kImage;
-        exe.modBaseSize = kPage;
-        std::snprintf(exe.szModule, sizeof exe.szModule, "%s", "tarnel_test_child");
-        std::snprintf(exe.szExePath, sizeof exe.szExePath, "%s", exePath.c_str());
-        p.modules = {exe};
-        p.heaps = {
-            {kHeap,
-             {heapEntry(kHeap + 0x10, 0x20, LF32_FIXED), heapEntry(kHeap + 0x30, 0x40, LF32_FREE),
-              heapEntry(kHeap + 0x70, 0x100, LF32_FIXED)}}};
+        p.heaps = {{kHeap,
+                    {test::heapBlock(kHeap + 0x10, 0x28), test::heapBlock(kHeap + 0x40, 0x40, true),
+                     test::heapBlock(kHeap + 0x90, 0x108)}}};
         // A machine of one disk that works on while it is watched: each reading a 10 ms tick
         // later, a quarter of it busy.
         MachineSample& m = platform.machine;
@@ -147,14 +123,6 @@ class ScriptedWorld {
     ScriptedPlatform platform;
     std::uint32_t pid = 4242;
     std::string exePath = "/opt/contract/tarnel_test_child";
-
-  private:
-    struct Piece {
-        std::uint64_t end;
-        std::uint32_t state;
-        std::uint32_t protect;
-        std::uint32_t type;
-    };
 };
 
 }  // namespace tarnel::test

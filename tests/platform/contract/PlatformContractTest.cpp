@@ -15,18 +15,12 @@
 namespace tarnel::test {
 namespace {
 
-constexpr std::uint32_t kQuery = PROCESS_QUERY_INFORMATION;
-constexpr std::uint32_t kRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-
 template <class World>
 class PlatformContract : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(world.start()); }
 
     Platform& platform() { return world.platform; }
-    ProcessHandle open(std::uint32_t access = kRead) {
-        return world.platform.OpenProcess(access, world.pid);
-    }
     ProcessOpening openRef(ProcessUse use = ProcessUse::Read) {
         return world.platform.openProcess(world.pid, use);
     }
@@ -38,12 +32,33 @@ class PlatformContract : public ::testing::Test {
         return ids;
     }
 
-    void expectNoRead(const ProcessHandle& h) {
+    // Nothing of the address space is read through process, and what is filled is emptied.
+    void expectNoAddressSpace(const ProcessRef& process) {
+        std::vector<Mapping> mappings(2);
+        EXPECT_FALSE(platform().readMappings(process, mappings));
+        EXPECT_TRUE(mappings.empty());
         std::uint8_t byte = 0;
-        std::size_t n = 99;
-        EXPECT_FALSE(platform().ReadProcessMemory(h, kArea, &byte, 1, &n));
-        EXPECT_EQ(n, 0U);
+        EXPECT_EQ(platform().readMemory(process, kArea, std::span(&byte, 1)), 0U);
+        std::vector<std::uint64_t> ids(2);
+        EXPECT_FALSE(platform().readHeaps(process, ids));
+        EXPECT_TRUE(ids.empty());
+        std::vector<HeapBlock> blocks(2);
+        EXPECT_FALSE(platform().readHeapBlocks(process, heapOf(), 10, blocks));
+        EXPECT_TRUE(blocks.empty());
     }
+
+    // The main heap's identifier, read while the process runs.
+    std::uint64_t heapOf() {
+        if (mainHeap_ == 0) {
+            std::vector<std::uint64_t> ids;
+            const ProcessRef reader = openRef().process;
+            if (platform().readHeaps(reader, ids) && !ids.empty()) {
+                mainHeap_ = ids.front();
+            }
+        }
+        return mainHeap_;
+    }
+    std::uint64_t mainHeap_ = 0;
 
     // A sample through process reads nothing and leaves its figures and path as they were.
     void expectEmptySample(const ProcessRef& process) {
@@ -152,6 +167,8 @@ TYPED_TEST(PlatformContract, AReferenceForEndingReadsNothingAndAReaderEndsNothin
     ASSERT_TRUE(ender);
     this->expectEmptySample(ender);
     this->expectEmptySample(ProcessRef());
+    this->expectNoAddressSpace(ender);
+    this->expectNoAddressSpace(ProcessRef());
     EXPECT_FALSE(this->platform().endProcess(reader));
     EXPECT_FALSE(this->platform().endProcess(ProcessRef()));
     EXPECT_TRUE(this->openRef().process);
@@ -162,105 +179,53 @@ TYPED_TEST(PlatformContract, AReferenceForEndingReadsNothingAndAReaderEndsNothin
     EXPECT_FALSE(this->openRef().process);
 }
 
-TYPED_TEST(PlatformContract, EndedProcessAnswersNothingThroughItsOldReferencesAndHandles) {
+TYPED_TEST(PlatformContract, EndedProcessAnswersNothingThroughItsOldReferences) {
+    ASSERT_NE(this->heapOf(), 0U);
     const ProcessRef reader = this->openRef(ProcessUse::Read).process;
     const ProcessRef ender = this->openRef(ProcessUse::End).process;
-    const ProcessHandle h = this->open();
-    ASSERT_TRUE(h);
     this->world.end();
     this->expectEmptySample(reader);
     EXPECT_FALSE(this->platform().endProcess(ender));
-    MEMORY_BASIC_INFORMATION info;
-    EXPECT_EQ(this->platform().VirtualQueryEx(h, kArea, &info, sizeof info), 0U);
-    this->expectNoRead(h);
-    EXPECT_FALSE(this->platform().CreateToolhelp32Snapshot(TH32CS_SNAPALL, this->world.pid));
-    HEAPENTRY32 entry;
-    EXPECT_FALSE(this->platform().Heap32First(&entry, this->world.pid, kArea));
+    this->expectNoAddressSpace(reader);
 }
 
-TYPED_TEST(PlatformContract, AHandleNeedsAReadRightAndReadingNeedsVmRead) {
-    for (const std::uint32_t access : {kQuery, std::uint32_t{PROCESS_VM_READ}, kRead}) {
-        EXPECT_TRUE(this->open(access)) << access;
+TYPED_TEST(PlatformContract, MappingsAscendBelowTheTopAndTellWhatBacksThem) {
+    const ProcessRef reader = this->openRef().process;
+    std::vector<Mapping> mappings(40);
+    mappings[0].path = "left over";
+    ASSERT_TRUE(this->platform().readMappings(reader, mappings));
+    EXPECT_EQ(this->platform().userSpaceTop(), kTop);
+    std::uint64_t previousEnd = 0;
+    for (const Mapping& m : mappings) {
+        EXPECT_GE(m.start, previousEnd) << std::hex << m.start;
+        EXPECT_LT(m.start, m.end) << std::hex << m.start;
+        previousEnd = m.end;
     }
-    EXPECT_FALSE(this->open(0));
-    EXPECT_FALSE(this->open(0x100000));  // a right this layer does not know
-    EXPECT_FALSE(this->platform().OpenProcess(kRead, 4000000000U));
-    this->expectNoRead(this->open(kQuery));
+    EXPECT_LE(previousEnd, kTop);
 
-    // Either read right opens the process to the region queries.
-    for (const std::uint32_t access : {kQuery, std::uint32_t{PROCESS_VM_READ}}) {
-        const ProcessHandle h = this->open(access);
-        MEMORY_BASIC_INFORMATION info;
-        EXPECT_EQ(this->platform().VirtualQueryEx(h, kArea, &info, sizeof info), sizeof info);
-    }
-    std::uint8_t byte = 0;
-    EXPECT_TRUE(
-        this->platform().ReadProcessMemory(this->open(PROCESS_VM_READ), kArea, &byte, 1, nullptr));
-    EXPECT_EQ(byte, kSeed);
-
-    this->world.end();
-    EXPECT_FALSE(this->open(kRead));
-}
-
-struct RegionCase {
-    std::uint64_t address;
-    std::uint64_t base;
-    std::uint64_t size;
-    std::uint64_t allocationBase;
-    std::uint32_t state;
-    std::uint32_t protect;
-    std::uint32_t type;
-};
-
-TYPED_TEST(PlatformContract, RegionAnswersFromTheAddressPageToTheRegionEnd) {
-    const RegionCase cases[] = {
-        {kArea, kArea, 2 * kPage, kArea, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-        {kArea + 0x1234, kArea + kPage, kPage, kArea, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE},
-        {kArea + 3 * kPage - 1, kArea + 2 * kPage, kPage, kArea + 2 * kPage, MEM_RESERVE, 0,
-         MEM_PRIVATE},
-        {kArea - 1, kArea - kPage, kPage, 0, MEM_FREE, 0, 0},
+    const auto at = [&](std::uint64_t start) {
+        return std::find_if(mappings.begin(), mappings.end(),
+                            [start](const Mapping& m) { return m.start == start; });
     };
-    const ProcessHandle h = this->open();
-    for (const RegionCase& c : cases) {
-        MEMORY_BASIC_INFORMATION info;
-        ASSERT_EQ(this->platform().VirtualQueryEx(h, c.address, &info, sizeof info), sizeof info)
-            << std::hex << c.address;
-        EXPECT_EQ(info.BaseAddress, c.base) << std::hex << c.address;
-        EXPECT_EQ(info.RegionSize, c.size) << std::hex << c.address;
-        EXPECT_EQ(info.AllocationBase, c.allocationBase) << std::hex << c.address;
-        EXPECT_EQ(info.State, c.state) << std::hex << c.address;
-        EXPECT_EQ(info.Protect, c.protect) << std::hex << c.address;
-        EXPECT_EQ(info.Type, c.type) << std::hex << c.address;
-    }
+    const auto area = at(kArea);
+    ASSERT_NE(area, mappings.end());
+    EXPECT_EQ(area->end, kArea + 2 * kPage);
+    EXPECT_TRUE(area->read && area->write && !area->execute && !area->shared);
+    EXPECT_EQ(area->backing, Backing::PrivateAnonymous);
+    EXPECT_EQ(area->path, "");
+    const auto guard = at(kArea + 2 * kPage);
+    ASSERT_NE(guard, mappings.end());
+    EXPECT_TRUE(!guard->read && !guard->write && !guard->execute);
 
-    MEMORY_BASIC_INFORMATION untouched;
-    untouched.BaseAddress = 77;
-    EXPECT_EQ(this->platform().VirtualQueryEx(h, kArea, &untouched, sizeof untouched - 1), 0U);
-    EXPECT_EQ(untouched.BaseAddress, 77U);
-    EXPECT_EQ(this->platform().VirtualQueryEx(h, kArea, nullptr, sizeof untouched), 0U);
-}
-
-TYPED_TEST(PlatformContract, RegionsTileUserSpaceAndEndAtItsTop) {
-    const ProcessHandle h = this->open(kQuery);
-    std::uint64_t address = 0;
-    MEMORY_BASIC_INFORMATION info;
-    std::size_t regions = 0;
-    while (this->platform().VirtualQueryEx(h, address, &info, sizeof info) == sizeof info) {
-        ASSERT_EQ(info.BaseAddress, address);
-        ASSERT_GT(info.RegionSize, 0U) << std::hex << address;
-        address += info.RegionSize;
-        ++regions;
-    }
-    EXPECT_EQ(address, kTop);
-    EXPECT_GE(regions, 4U);
-
-    ASSERT_EQ(this->platform().VirtualQueryEx(h, kTop - 1, &info, sizeof info), sizeof info);
-    EXPECT_EQ(info.BaseAddress, kTop - kPage);
-    EXPECT_EQ(info.RegionSize, kPage);
-    for (const std::uint64_t above : {kTop, kTop + kPage, ~std::uint64_t{0}}) {
-        EXPECT_EQ(this->platform().VirtualQueryEx(h, above, &info, sizeof info), 0U)
-            << std::hex << above;
-    }
+    const auto exe = std::find_if(mappings.begin(), mappings.end(), [&](const Mapping& m) {
+        return m.path == this->world.exePath && m.offset == 0;
+    });
+    ASSERT_NE(exe, mappings.end());
+    EXPECT_EQ(exe->backing, Backing::ElfFile);
+    EXPECT_NE(exe->inode, 0U);
+    EXPECT_EQ(std::count_if(mappings.begin(), mappings.end(),
+                            [](const Mapping& m) { return m.backing == Backing::Heap; }),
+              1);
 }
 
 struct ReadCase {
@@ -278,82 +243,48 @@ TYPED_TEST(PlatformContract, ReadCopiesUpToTheFirstUnreadableByte) {
         {kTop, 1, 0},
         {kArea, 0, 0},
     };
-    const ProcessHandle h = this->open();
+    const ProcessRef reader = this->openRef().process;
     for (const ReadCase& c : cases) {
         std::vector<std::uint8_t> bytes(c.size + 1, 0xEE);
-        std::size_t n = 99;
-        EXPECT_EQ(this->platform().ReadProcessMemory(h, c.address, bytes.data(), c.size, &n),
-                  c.readable == c.size)
-            << std::hex << c.address;
+        const std::size_t n =
+            this->platform().readMemory(reader, c.address, std::span(bytes.data(), c.size));
         ASSERT_EQ(n, c.readable) << std::hex << c.address;
         for (std::size_t i = 0; i < n; ++i) {
             EXPECT_EQ(bytes[i], static_cast<std::uint8_t>(kSeed + (c.address - kArea) + i));
         }
+        EXPECT_EQ(bytes[c.size], 0xEE);
     }
-    std::size_t n = 99;
-    EXPECT_FALSE(this->platform().ReadProcessMemory(h, kArea, nullptr, 4, &n));
-    EXPECT_EQ(n, 0U);
-    std::uint8_t byte = 0;
-    EXPECT_TRUE(this->platform().ReadProcessMemory(h, kArea + 1, &byte, 1, nullptr));
-    EXPECT_EQ(byte, kSeed + 1);
 }
 
-TYPED_TEST(PlatformContract, SnapshotHoldsTheExecutableFirstAndTheHeapsAsAsked) {
+TYPED_TEST(PlatformContract, HeapsStartWithTheMainHeapAndListTheirBlocksByAddress) {
     Platform& platform = this->platform();
-    const std::uint32_t pid = this->world.pid;
-    ToolhelpSnapshot all = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, pid);
-    ASSERT_TRUE(all);
-    MODULEENTRY32 module;
-    ASSERT_TRUE(platform.Module32First(all, &module));
-    EXPECT_EQ(module.th32ProcessID, pid);
-    EXPECT_EQ(module.szExePath, this->world.exePath);
-    EXPECT_EQ(module.szModule, this->baseName());
-    EXPECT_GT(module.modBaseSize, 0U);
-    HEAPLIST32 heap;
-    ASSERT_TRUE(platform.Heap32ListFirst(all, &heap));
-    EXPECT_EQ(heap.th32ProcessID, pid);
-    EXPECT_NE(heap.th32HeapID, 0U);
-    EXPECT_FALSE(platform.Module32Next(all, nullptr));
-    EXPECT_FALSE(platform.Heap32ListNext(all, nullptr));
+    const ProcessRef reader = this->openRef().process;
+    std::vector<std::uint64_t> ids(5, 1);
+    ASSERT_TRUE(platform.readHeaps(reader, ids));
+    ASSERT_FALSE(ids.empty());
+    std::vector<Mapping> mappings;
+    ASSERT_TRUE(platform.readMappings(reader, mappings));
+    const auto main = std::find_if(mappings.begin(), mappings.end(),
+                                   [](const Mapping& m) { return m.backing == Backing::Heap; });
+    ASSERT_NE(main, mappings.end());
+    EXPECT_EQ(ids.front(), main->start);
 
-    ToolhelpSnapshot modules = platform.CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-    EXPECT_TRUE(platform.Module32First(modules, &module));
-    EXPECT_FALSE(platform.Heap32ListFirst(modules, &heap));
-    ToolhelpSnapshot heaps = platform.CreateToolhelp32Snapshot(TH32CS_SNAPHEAPLIST, pid);
-    EXPECT_FALSE(platform.Module32First(heaps, &module));
-    EXPECT_TRUE(platform.Heap32ListFirst(heaps, &heap));
-
-    ToolhelpSnapshot nobody = platform.CreateToolhelp32Snapshot(TH32CS_SNAPALL, 4000000000U);
-    EXPECT_FALSE(nobody);
-    EXPECT_FALSE(platform.Module32First(nobody, &module));
-}
-
-TYPED_TEST(PlatformContract, HeapWalkGoesUpTheHeapAndOnlyFromItsLastEntry) {
-    Platform& platform = this->platform();
-    const std::uint32_t pid = this->world.pid;
-    ToolhelpSnapshot snapshot = platform.CreateToolhelp32Snapshot(TH32CS_SNAPHEAPLIST, pid);
-    HEAPLIST32 heap;
-    ASSERT_TRUE(platform.Heap32ListFirst(snapshot, &heap));
-
-    HEAPENTRY32 entry;
-    ASSERT_TRUE(platform.Heap32First(&entry, pid, heap.th32HeapID));
-    EXPECT_EQ(entry.th32ProcessID, pid);
-    EXPECT_EQ(entry.th32HeapID, heap.th32HeapID);
-    HEAPENTRY32 stranger = entry;
-    stranger.dwAddress += 16;
-    EXPECT_FALSE(platform.Heap32Next(&stranger));
-    std::size_t count = 1;
-    for (HEAPENTRY32 previous = entry; platform.Heap32Next(&entry); previous = entry, ++count) {
-        ASSERT_GT(entry.dwAddress, previous.dwAddress);
-        EXPECT_GT(entry.dwBlockSize, 0U);
-        EXPECT_TRUE(entry.dwFlags == LF32_FIXED || entry.dwFlags == LF32_FREE) << entry.dwFlags;
+    std::vector<HeapBlock> blocks(9);
+    ASSERT_TRUE(platform.readHeapBlocks(reader, ids.front(), SIZE_MAX, blocks));
+    ASSERT_GE(blocks.size(), 3U);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_GT(blocks[i].size, 0U);
+        EXPECT_GT(blocks[i].address, ids.front());
+        EXPECT_LE(blocks[i].address + blocks[i].size, main->end + 8);
+        if (i > 0) {
+            EXPECT_GT(blocks[i].address, blocks[i - 1].address);
+        }
     }
-    EXPECT_GE(count, 2U);
-    EXPECT_FALSE(platform.Heap32Next(&entry));  // the walk is over
-
-    EXPECT_FALSE(platform.Heap32First(&entry, pid, kArea));  // memory, not a heap
-    EXPECT_FALSE(platform.Heap32First(nullptr, pid, heap.th32HeapID));
-    EXPECT_FALSE(platform.Heap32Next(nullptr));
+    std::vector<HeapBlock> first;
+    ASSERT_TRUE(platform.readHeapBlocks(reader, ids.front(), 2, first));
+    EXPECT_EQ(first, std::vector<HeapBlock>(blocks.begin(), blocks.begin() + 2));
+    EXPECT_FALSE(platform.readHeapBlocks(reader, kArea, 10, first));  // memory, not a heap
+    EXPECT_TRUE(first.empty());
 }
 
 TYPED_TEST(PlatformContract, ProcessorsAndClocks) {
