@@ -167,7 +167,7 @@ void stopChild(pid_t child) {
 }
 
 // A plain GTK 3 window of 14 entries and a graph watching the same process, started as its own
-// program; stopped and killed at the end.
+// program, killed at the end.
 class BareWindow {
   public:
     explicit BareWindow(pid_t watched) {
