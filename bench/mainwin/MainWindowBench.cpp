@@ -189,14 +189,20 @@ class BareWindow {
     pid_t pid() const { return pid_; }
     // Whether it still runs; one that ended is reaped.
     bool running() {
-        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) != 0) {
+        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) != 0) {
             pid_ = 0;
         }
         return pid_ > 0;
     }
+    // How it ended, once running() found it ended.
+    std::string ending() const {
+        return WIFSIGNALED(status_) ? "signal " + std::to_string(WTERMSIG(status_))
+                                    : "exit " + std::to_string(WEXITSTATUS(status_));
+    }
 
   private:
     pid_t pid_ = 0;
+    int status_ = 0;
 };
 
 // The window's processor time during a 100 ms watch of a busy process with the once-a-second
@@ -255,7 +261,7 @@ void BM_RunningCostAgainstBareWindow(benchmark::State& state) {
         return;
     }
     if (!bare.running()) {
-        state.SkipWithError("the bare window did not run");
+        state.SkipWithError(("the bare window ended early: " + bare.ending()).c_str());
         return;
     }
     turns.report(state, "cpu_percent", "bare_cpu_percent", 1.0);
