@@ -1,9 +1,10 @@
 // The main window on the real platform: one machine refresh, start-up to the first painted
-// window, and the program's own processor time while it watches a process.
+// window, and the program's own processor time while it watches a process against a bare GTK
+// window watching the same process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,32 +15,37 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
-#include <optional>
+#include <string>
+#include <thread>
 
 #include "app/main/CTarnelDlg.h"
 #include "app/processlist/ProcessListView.h"
 #include "bench/BenchBudget.h"
 #include "bench/BenchWindow.h"
+#include "bench/InTurns.h"
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
 #include "controls/CMonLamp.h"
-#include "engine/watch/ProcessReading.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "res/Resource.h"
+
+extern char** environ;
 
 namespace tarnel {
 namespace {
 
 using bench::startToolkit;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+// The processor time a process has had, every thread of it, from its own processor clock.
+double cpuSeconds(pid_t pid) {
+    clockid_t clock{};
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 class LoopStopper : public wxTimer {
@@ -160,22 +166,62 @@ void stopChild(pid_t child) {
     waitpid(child, nullptr, 0);
 }
 
-// The program's processor time over a minute of its event loop, in % of one core.
-double cpuPercentOverAMinute() {
-    const double before = cpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    runEventLoop(std::chrono::seconds(60));
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
-    return 100.0 * (cpuSeconds() - before) / wall.count();
-}
+// A plain GTK 3 window of 14 entries and a graph watching the same process, started as its own
+// program, killed at the end.
+class BareWindow {
+  public:
+    explicit BareWindow(pid_t watched) {
+        std::string path = BARE_GTK_WINDOW;
+        std::string entries = "14";
+        std::string target = std::to_string(watched);
+        char* argv[] = {path.data(), entries.data(), target.data(), nullptr};
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv, environ) != 0) {
+            pid_ = 0;
+        }
+    }
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+    ~BareWindow() {
+        if (pid_ > 0) {
+            stopChild(pid_);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Whether it still runs; one that ended is reaped.
+    bool running() {
+        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) != 0) {
+            pid_ = 0;
+        }
+        return pid_ > 0;
+    }
+    // How it ended, once running() found it ended.
+    std::string ending() const {
+        return WIFSIGNALED(status_) ? "signal " + std::to_string(WTERMSIG(status_))
+                                    : "exit " + std::to_string(WEXITSTATUS(status_));
+    }
 
-// The window's processor time over a minute of a 100 ms watch of a busy process with the
-// once-a-second refresh; none, with the benchmark's error set, when the watch did not run.
-std::optional<double> busyWatchCost(benchmark::State& state, Window& window) {
+  private:
+    pid_t pid_ = 0;
+    int status_ = 0;
+};
+
+// The window's processor time during a 100 ms watch of a busy process with the once-a-second
+// refresh, against the bare window's watching the same process, in % of one core. They run in
+// turns of equal wall time, the one not measured stopped: the window's event loop is not run, the
+// bare window's process is held by SIGSTOP.
+void BM_RunningCostAgainstBareWindow(benchmark::State& state) {
+    constexpr auto kTurn = std::chrono::seconds(5);
+    Window window;
     const pid_t child = startBusyChild();
     if (child == 0) {
         state.SkipWithError("cannot start the watched process");
-        return std::nullopt;
+        return;
+    }
+    BareWindow bare(child);
+    if (!bare.running()) {
+        stopChild(child);
+        state.SkipWithError("cannot start the bare window");
+        return;
     }
     CTarnelDlg& dialog = *window.dialog;
     dialog.Show();
@@ -191,64 +237,36 @@ std::optional<double> busyWatchCost(benchmark::State& state, Window& window) {
     wxCommandEvent start(wxEVT_BUTTON, res::IDC_START);
     dialog.ProcessWindowEvent(start);
     const bool watching = dialog.GetWatch().state().running;
+    // Both shown and settled, the bare window in its own process meanwhile.
     runEventLoop(std::chrono::seconds(2));
-    double percent = 0;
+    bench::Turns turns;
+    const auto percent = [](pid_t pid, auto&& turn) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double before = cpuSeconds(pid);
+        turn();
+        const double after = cpuSeconds(pid);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
+        return 100.0 * (after - before) / wall.count();
+    };
     for (auto _ : state) {
-        percent = cpuPercentOverAMinute();
+        kill(bare.pid(), SIGSTOP);
+        const double own = percent(getpid(), [&] { runEventLoop(kTurn); });
+        kill(bare.pid(), SIGCONT);
+        const double other = percent(bare.pid(), [&] { std::this_thread::sleep_for(kTurn); });
+        turns.add(own, other);
     }
     stopChild(child);
     if (!watching || dialog.History().position() == 0) {
         state.SkipWithError("the watch did not run");
-        return std::nullopt;
-    }
-    return percent;
-}
-
-void BM_RunningCost(benchmark::State& state) {
-    Window window;
-    if (const auto percent = busyWatchCost(state, window)) {
-        state.counters["cpu_percent"] = *percent;
-    }
-}
-BENCHMARK(BM_RunningCost)->Unit(benchmark::kSecond)->Iterations(1);
-
-// What the running cost cannot go below: the shown window with its refresh and a 100 ms timer of
-// the toolkit that does nothing (0), or only the tick's reading of the process (1).
-void BM_RunningCostFloor(benchmark::State& state) {
-    Window window;
-    const pid_t child = startBusyChild();
-    if (child == 0) {
-        state.SkipWithError("cannot start the watched process");
         return;
     }
-    window.dialog->Show();
-    const bool reads = state.range(0) == 1;
-    ModulePath module;
-    ProcessSample sample;
-    ProcessIdentity process{static_cast<std::uint32_t>(child)};
-    ProcessRef ref;
-    bool readAll = true;
-    wxTimer tick;
-    tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (reads) {
-            readAll = readProcessSample(window.platform, process, ref, module, sample) && readAll;
-        }
-    });
-    tick.Start(100);
-    runEventLoop(std::chrono::seconds(2));
-    double percent = 0;
-    for (auto _ : state) {
-        percent = cpuPercentOverAMinute();
-    }
-    tick.Stop();
-    stopChild(child);
-    if (!readAll) {
-        state.SkipWithError("the process could not be read");
+    if (!bare.running()) {
+        state.SkipWithError(("the bare window ended early: " + bare.ending()).c_str());
         return;
     }
-    state.counters["cpu_percent"] = percent;
+    turns.report(state, "cpu_percent", "bare_cpu_percent", 1.0);
 }
-BENCHMARK(BM_RunningCostFloor)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RunningCostAgainstBareWindow)->Unit(benchmark::kSecond)->Iterations(8);
 
 const bool kRefreshBudget =
     bench::registerBudget({"one machine refresh", "us", 2000.0, [](const bench::Results& r) {
@@ -263,9 +281,9 @@ const bool kStartUpBudget = bench::registerBudget(
     {"start-up to the first painted window", "ms", 1000.0,
      [](const bench::Results& r) { return r.nsPerIteration("BM_StartUpToFirstPaint") / 1e6; }});
 const bool kRunningBudget = bench::registerBudget(
-    {"running cost of a 100 ms watch / its floor", "x", 1.3, [](const bench::Results& r) {
-         return r.counter("BM_RunningCost", "cpu_percent") /
-                r.counter("BM_RunningCostFloor/1", "cpu_percent");
+    {"running cost of a 100 ms watch of a busy child / bare GTK window changing the same figures",
+     "x", 1.0, [](const bench::Results& r) {
+         return r.counter("BM_RunningCostAgainstBareWindow", "ratio");
      }});
 
 }  // namespace

@@ -1,6 +1,7 @@
-// List Update over every running process, against `ps` listing the same processes with the same
-// kind of figures: the data collection alone per process, and the whole List Update into a shown
-// list on a machine crowded with 1,200 more sleeping processes.
+// List Update over every running process: the data collection alone per process against `ps`
+// listing the same processes with the same kind of figures, and the whole List Update into a shown
+// list on a machine crowded with 1,200 more sleeping processes against the least /proc reads of
+// its two passes.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "app/processlist/ProcessRows.h"
 #include "bench/BenchBudget.h"
 #include "bench/BenchWindow.h"
+#include "bench/InTurns.h"
 #include "platform/linux/LinuxPlatform.h"
 
 extern char** environ;
@@ -75,7 +77,7 @@ long runPs(std::vector<char>& buffer) {
     return lines - 1;
 }
 
-void measurePs(benchmark::State& state) {
+void BM_Ps(benchmark::State& state) {
     std::vector<char> buffer(1 << 16);
     long processes = 0;
     for (auto _ : state) {
@@ -86,10 +88,6 @@ void measurePs(benchmark::State& state) {
         }
     }
     state.counters["processes"] = static_cast<double>(processes);
-}
-
-void BM_Ps(benchmark::State& state) {
-    measurePs(state);
 }
 BENCHMARK(BM_Ps)->Unit(benchmark::kMillisecond);
 
@@ -136,40 +134,6 @@ wxFrame& shownFrame() {
     return *frame;
 }
 
-// From the button to the list painted with the new rows, in the last order (by name).
-void BM_CrowdedListUpdate(benchmark::State& state) {
-    if (!Crowd::ready()) {
-        state.SkipWithError("cannot start the sleeping processes");
-        return;
-    }
-    wxFrame& frame = shownFrame();
-    auto* control = new wxDataViewCtrl(&frame, 1009, wxPoint(0, 0), wxSize(680, 360),
-                                       wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
-    LinuxPlatform platform;
-    const std::uint32_t processors = platform.processorCount();
-    auto view = std::make_unique<ProcessListView>(*control, platform);
-    view->OnListUpdate(processors);
-    view->OnListColumnClick(kColumnName);
-    for (auto _ : state) {
-        view->OnListUpdate(processors);
-        control->Update();
-        wxTheApp->Yield(true);
-    }
-    state.counters["rows"] = view->rowCount();
-    view.reset();
-    control->Destroy();
-}
-BENCHMARK(BM_CrowdedListUpdate)->Unit(benchmark::kMillisecond);
-
-void BM_CrowdedPs(benchmark::State& state) {
-    if (!Crowd::ready()) {
-        state.SkipWithError("cannot start the sleeping processes");
-        return;
-    }
-    measurePs(state);
-}
-BENCHMARK(BM_CrowdedPs)->Unit(benchmark::kMillisecond);
-
 // The least any List Update of two passes must ask of the system when it keeps nothing open
 // between updates: for the first thousand processes, the executable's link and stat in the first
 // pass; the link, stat, io and status in the second; each file opened, read and closed by its
@@ -184,46 +148,76 @@ std::size_t readWhole(const char* path, std::array<char, 4096>& buffer) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-void BM_CrowdedProcReads(benchmark::State& state) {
+std::size_t leastProcReads(std::vector<unsigned>& pids, std::array<char, 4096>& buffer) {
+    pids.clear();
+    if (DIR* proc = ::opendir("/proc")) {
+        while (const dirent* entry = ::readdir(proc)) {
+            if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])) != 0 &&
+                pids.size() < kMaxProcesses) {
+                pids.push_back(static_cast<unsigned>(std::atoi(entry->d_name)));
+            }
+        }
+        ::closedir(proc);
+    }
+    std::size_t bytes = 0;
+    for (const bool second : {false, true}) {
+        for (const unsigned pid : pids) {
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
+            if (::readlink(path, buffer.data(), buffer.size()) <= 0) {
+                continue;
+            }
+            std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+            bytes += readWhole(path, buffer);
+            if (second) {
+                std::snprintf(path, sizeof path, "/proc/%u/io", pid);
+                bytes += readWhole(path, buffer);
+                std::snprintf(path, sizeof path, "/proc/%u/status", pid);
+                bytes += readWhole(path, buffer);
+            }
+        }
+    }
+    return bytes;
+}
+
+// From the button to the list painted with the new rows, in the last order (by name), in turns
+// with the least reads.
+void BM_CrowdedListUpdateAgainstProcReads(benchmark::State& state) {
     if (!Crowd::ready()) {
         state.SkipWithError("cannot start the sleeping processes");
         return;
     }
+    wxFrame& frame = shownFrame();
+    auto* control = new wxDataViewCtrl(&frame, 1009, wxPoint(0, 0), wxSize(680, 360),
+                                       wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
+    LinuxPlatform platform;
+    const std::uint32_t processors = platform.processorCount();
+    auto view = std::make_unique<ProcessListView>(*control, platform);
+    view->OnListUpdate(processors);
+    view->OnListColumnClick(kColumnName);
     std::vector<unsigned> pids;
     std::array<char, 4096> buffer{};
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        pids.clear();
-        if (DIR* proc = ::opendir("/proc")) {
-            while (const dirent* entry = ::readdir(proc)) {
-                if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])) != 0 &&
-                    pids.size() < kMaxProcesses) {
-                    pids.push_back(static_cast<unsigned>(std::atoi(entry->d_name)));
-                }
-            }
-            ::closedir(proc);
-        }
-        for (const bool second : {false, true}) {
-            for (const unsigned pid : pids) {
-                char path[64];
-                std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
-                if (::readlink(path, buffer.data(), buffer.size()) <= 0) {
-                    continue;
-                }
-                std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
-                bytes += readWhole(path, buffer);
-                if (second) {
-                    std::snprintf(path, sizeof path, "/proc/%u/io", pid);
-                    bytes += readWhole(path, buffer);
-                    std::snprintf(path, sizeof path, "/proc/%u/status", pid);
-                    bytes += readWhole(path, buffer);
-                }
-            }
-        }
+    bench::Turns turns;
+    const auto listUpdate = [&] {
+        view->OnListUpdate(processors);
+        control->Update();
+        wxTheApp->Yield(true);
+        return true;
+    };
+    const auto reads = [&] {
+        bytes += leastProcReads(pids, buffer);
+        return true;
+    };
+    if (bench::timeInTurns(state, turns, listUpdate, reads)) {
+        turns.report(state, "listUpdateMs", "procReadsMs", 1e3);
+        state.counters["rows"] = view->rowCount();
     }
     benchmark::DoNotOptimize(bytes);
+    view.reset();
+    control->Destroy();
 }
-BENCHMARK(BM_CrowdedProcReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedListUpdateAgainstProcReads)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 double nsPerProcess(const bench::Results& r, const char* benchmark) {
     return r.nsPerIteration(benchmark) / r.counter(benchmark, "processes");
@@ -234,14 +228,8 @@ const bool kPerProcessBudget = bench::registerBudget(
          return nsPerProcess(results, "BM_ListUpdate") / nsPerProcess(results, "BM_Ps");
      }});
 const bool kCrowdedBudget = bench::registerBudget(
-    {"List Update with 1,200 more processes / ps -e", "x", 0.5, [](const bench::Results& r) {
-         return r.nsPerIteration("BM_CrowdedListUpdate") / r.nsPerIteration("BM_CrowdedPs");
-     }});
-// Where the line above cannot go: the reads alone, against the same ps.
-const bool kCrowdedFloor = bench::registerBudget(
-    {"least /proc reads of List Update's two passes / ps -e", "x", 0.5,
-     [](const bench::Results& r) {
-         return r.nsPerIteration("BM_CrowdedProcReads") / r.nsPerIteration("BM_CrowdedPs");
+    {"List Update / least /proc reads", "x", 1.3, [](const bench::Results& r) {
+         return r.counter("BM_CrowdedListUpdateAgainstProcReads", "ratio");
      }});
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The headless record: its processor time per sample against pidstat watching the same process
-// side by side, and its resident memory over a long streamed record.
+// The headless record: its processor time per sample against the least sampler watching the same
+// process side by side, and its resident memory over a long streamed record.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -198,9 +198,8 @@ std::int64_t linesIn(const std::string& path) {
 }
 
 // Both watch the same idle process at once for the same stretch, after both have started; each
-// one's processor time over that stretch is divided by the samples it took in it. The least
-// sampler takes its samples beside them.
-void BM_RecordAgainstPidstat(benchmark::State& state) {
+// one's processor time over that stretch is divided by the samples it took in it.
+void BM_RecordBesideLeastSampler(benchmark::State& state) {
     for (auto _ : state) {
         ScratchFolder folder;
         const std::string log = folder.file("watch.log");
@@ -210,52 +209,39 @@ void BM_RecordAgainstPidstat(benchmark::State& state) {
         Started tarnel({TARNEL_PROGRAM_PATH, "record", "--quiet", "--cycle", "100", "--pid", pid,
                         "--out", log},
                        true);
-        Started pidstat({PIDSTAT_PATH, "-h", "-r", "-u", "-d", "-p", pid, "1"}, true);
         Started least(startLeastSampler(target.pid(), leastLog));
-        if (target.pid() == 0 || tarnel.pid() == 0 || pidstat.pid() == 0 || least.pid() == 0) {
+        if (target.pid() == 0 || tarnel.pid() == 0 || least.pid() == 0) {
             state.SkipWithError("a program could not be started");
             return;
         }
         std::this_thread::sleep_for(2s);
-        const auto t0 = std::chrono::steady_clock::now();
         const double tarnel0 = tarnel.cpuNs();
-        const double pidstat0 = pidstat.cpuNs();
         const double least0 = least.cpuNs();
         const std::int64_t rows0 = linesIn(log);
         const std::int64_t leastRows0 = linesIn(leastLog);
         std::this_thread::sleep_for(8s);
         const double tarnel1 = tarnel.cpuNs();
-        const double pidstat1 = pidstat.cpuNs();
         const double least1 = least.cpuNs();
         const std::int64_t rows1 = linesIn(log);
         const std::int64_t leastRows1 = linesIn(leastLog);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (rows1 <= rows0 || rows0 < 3 || leastRows1 <= leastRows0) {
             state.SkipWithError("the record took no samples");
             return;
         }
         const double tarnelPerSample = (tarnel1 - tarnel0) / static_cast<double>(rows1 - rows0);
-        const double pidstatPerSample = (pidstat1 - pidstat0) / seconds;  // one sample a second
-        state.counters["tarnelUs"] = tarnelPerSample / 1000;
-        state.counters["pidstatUs"] = pidstatPerSample / 1000;
-        state.counters["ratio"] = tarnelPerSample / pidstatPerSample;
         const double leastPerSample =
             (least1 - least0) / static_cast<double>(leastRows1 - leastRows0);
+        state.counters["tarnelUs"] = tarnelPerSample / 1000;
         state.counters["leastUs"] = leastPerSample / 1000;
-        state.counters["leastRatio"] = leastPerSample / pidstatPerSample;
+        state.counters["ratio"] = tarnelPerSample / leastPerSample;
     }
 }
-BENCHMARK(BM_RecordAgainstPidstat)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RecordBesideLeastSampler)->Unit(benchmark::kSecond)->Iterations(1);
 
 const bool registered =
-    bench::registerBudget(
-        {"record processor time per sample vs pidstat", "x", 0.5,
-         [](const bench::Results& r) { return r.counter("BM_RecordAgainstPidstat", "ratio"); }}) &&
-    // Where the line above cannot go: the least sampler, against the same pidstat.
-    bench::registerBudget({"least system calls of a record sample vs pidstat", "x", 0.5,
+    bench::registerBudget({"record per sample / least sampler", "x", 1.2,
                            [](const bench::Results& r) {
-                               return r.counter("BM_RecordAgainstPidstat", "leastRatio");
+                               return r.counter("BM_RecordBesideLeastSampler", "ratio");
                            }}) &&
     bench::registerBudget({"record resident memory growth, sample 1000 to 100000", "MiB", 1.0,
                            [](const bench::Results& r) {

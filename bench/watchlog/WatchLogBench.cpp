@@ -1,11 +1,9 @@
-// Writing a full watch log against writing the same bytes with one write(): the formatting and
-// buffering may cost at most a small multiple of the bare file output.
+// Saving a full watch log against the least a safe save of the same bytes asks of the system:
+// the formatting and buffering may add only a little to writing, syncing and renaming.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchBudget.h"
+#include "bench/InTurns.h"
 #include "engine/watchlog/WatchLogFile.h"
 
 namespace tarnel {
@@ -78,81 +77,45 @@ Setup& setup() {
     return s;
 }
 
-bool writeLog(const Setup& s) {
+// The window's Save: the log put in place of the one saved before.
+bool saveLog(const Setup& s) {
     return writeWatchLog(s.path, kModule, s.ring()).ok();
 }
 
-bool writeBytes(const Setup& s, const std::string& bytes) {
-    const int fd = ::open(s.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// The least a safe save of the same bytes asks of the system: a temporary file beside the log,
+// written at once, synced and renamed over it.
+bool writeSyncRename(const Setup& s, const std::string& bytes) {
+    const std::string temporary = s.path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
     const bool written =
-        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    return fd >= 0 && ::close(fd) == 0 && written;
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written && ::rename(temporary.c_str(), s.path.c_str()) == 0;
 }
 
-// The bytes of a full log, for the one write.
-std::string logBytes(const Setup& s) {
-    writeLog(s);
+// A save of 10,000 records and its floor in turns, each replacing the file the other wrote.
+void BM_SaveAgainstWriteSyncRename(benchmark::State& state) {
+    Setup& s = setup();
+    if (!saveLog(s)) {
+        state.SkipWithError("the log could not be saved");
+        return;
+    }
     std::ifstream in(s.path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void BM_WriteLog(benchmark::State& state) {
-    Setup& s = setup();
-    for (auto _ : state) {
-        if (!writeLog(s)) {
-            state.SkipWithError("the log could not be written");
-            return;
-        }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    bench::Turns turns;
+    if (bench::timeInTurns(
+            state, turns, [&] { return saveLog(s); }, [&] { return writeSyncRename(s, bytes); })) {
+        turns.report(state, "saveMs", "writeSyncRenameMs", 1e3);
     }
 }
-BENCHMARK(BM_WriteLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAgainstWriteSyncRename)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-void BM_WriteOnce(benchmark::State& state) {
-    Setup& s = setup();
-    const std::string bytes = logBytes(s);
-    for (auto _ : state) {
-        if (!writeBytes(s, bytes)) {
-            state.SkipWithError("the bytes could not be written");
-            return;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
-}
-BENCHMARK(BM_WriteOnce)->Unit(benchmark::kMillisecond);
-
-// Both in alternation, each round timed alone, so that a load from elsewhere on the machine meets
-// both alike; the medians give the ratio.
-void BM_WriteLogAgainstOnce(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    Setup& s = setup();
-    const std::string bytes = logBytes(s);
-    std::vector<double> log;
-    std::vector<double> once;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool logOk = writeLog(s);
-        const auto t1 = Clock::now();
-        const bool onceOk = writeBytes(s, bytes);
-        const auto t2 = Clock::now();
-        if (!logOk || !onceOk) {
-            state.SkipWithError("a file could not be written");
-            return;
-        }
-        log.push_back(std::chrono::duration<double>(t1 - t0).count());
-        once.push_back(std::chrono::duration<double>(t2 - t1).count());
-    }
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["ratio"] = median(log) / median(once);
-}
-BENCHMARK(BM_WriteLogAgainstOnce)->Unit(benchmark::kMillisecond)->Iterations(60);
-
-const bool registered =
-    bench::registerBudget({"log write vs one write", "x", 3.0, [](const bench::Results& r) {
-                               return r.counter("BM_WriteLogAgainstOnce", "ratio");
-                           }});
+const bool registered = bench::registerBudget(
+    {"log save / write, sync and rename", "x", 1.3,
+     [](const bench::Results& r) { return r.counter("BM_SaveAgainstWriteSyncRename", "ratio"); }});
 
 }  // namespace
 }  // namespace tarnel
