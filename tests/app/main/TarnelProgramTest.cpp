@@ -65,9 +65,28 @@ class TarnelProgram : public ::testing::Test {
         std::optional<TopLevelWindow> window;
         // A program built with the sanitizers, starting beside other tests, can take longer
         // than a window of this process takes to appear.
-        waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); },
-                  std::chrono::seconds(40));
+        if (!waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); },
+                       std::chrono::seconds(40))) {
+            ADD_FAILURE() << "no window: " << programState();
+        }
         return window;
+    }
+
+    // What the program is doing, and what the display shows, for a failure's message.
+    std::string programState() {
+        std::string state;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            state = WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
+                                      : "killed by signal " + std::to_string(WTERMSIG(status));
+        } else {
+            const std::string proc = "/proc/" + std::to_string(pid_) + "/";
+            state = "running, in " + test::fileText(proc + "wchan") + ", system call " +
+                    test::fileText(proc + "syscall");
+        }
+        return state + "\ndisplay: " + TopLevelWindow::describeAll() + "\nstandard error:\n" +
+               errors();
     }
 
     // The exit status once the program has ended; nullopt while it still runs after `within`.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 
 namespace tarnel::test {
 namespace {
@@ -71,6 +72,31 @@ Window findFramed(Display* display, Window window, const std::string& title) {
     return found;
 }
 
+void describeTitled(Display* display, Window window, std::ostringstream& out) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        XWindowAttributes attributes{};
+        const bool viewable = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                              attributes.map_state == IsViewable;
+        out << " \"" << name << "\"" << (viewable ? " viewable" : " unmapped")
+            << (frameExtents(display, window) ? " framed" : " unframed") << ";";
+        XFree(name);
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        describeTitled(display, children[i], out);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
 void sendToRoot(Display* display, Window window, const char* message, std::array<long, 5> data) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -98,6 +124,30 @@ std::optional<TopLevelWindow> TopLevelWindow::find(const std::string& title) {
     }
     const Window window = findFramed(display.get(), DefaultRootWindow(display.get()), title);
     return window == 0 ? std::nullopt : std::optional(TopLevelWindow(window));
+}
+
+std::string TopLevelWindow::describeAll() {
+    const DisplayPtr display = openDisplay();
+    if (!display) {
+        return "no display";
+    }
+    std::ostringstream out;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool managed =
+        XGetWindowProperty(display.get(), DefaultRootWindow(display.get()),
+                           XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+        items == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    out << (managed ? "window manager running;" : "no window manager;");
+    describeTitled(display.get(), DefaultRootWindow(display.get()), out);
+    return out.str();
 }
 
 FrameRect TopLevelWindow::frame() const {

@@ -27,6 +27,9 @@ class TopLevelWindow {
   public:
     // The first such window; nullopt while there is none.
     static std::optional<TopLevelWindow> find(const std::string& title);
+    // For a failure's message: every titled window of the display, whether it is viewable and
+    // framed, and whether a window manager says it runs.
+    static std::string describeAll();
 
     FrameRect frame() const;
     // _NET_WM_ALLOWED_ACTIONS: the names of the actions the window manager offers for it.
