@@ -27,7 +27,8 @@ class Platform {
     virtual ProcessOpening openProcess(std::uint32_t pid, ProcessUse use) = 0;
     // One sample through a reference opened for reading: the executable's link read once into
     // exePath (cut to fit, '\0' after it), then the times, memory and input/output, each written
-    // to figures only when read. Nothing is read through a reference for ending.
+    // to figures only when read. Nothing more is read of a process without an executable (a
+    // kernel thread, one ended but not reaped), nor through a reference for ending.
     virtual ProcessSampleParts sampleProcess(const ProcessRef& process, ProcessFigures& figures,
                                              std::span<char> exePath) = 0;
     // The executable's path alone, as a sample reads it.

@@ -73,7 +73,7 @@ class StandardOutput final : public LineSink {
   public:
     explicit StandardOutput(StopSignals& signals) : signals_(signals) {}
     Written write(std::string_view text) override {
-        return written(writeWhole(STDOUT_FILENO, text, signals_, error_));
+        return written(writeWhole(STDOUT_FILENO, text, signals_, error_, Blocking::May));
     }
     std::string failure() const override {
         return "Writing standard output failed: " + std::generic_category().message(error_);

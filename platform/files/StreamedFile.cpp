@@ -25,9 +25,11 @@ std::string reason(int error) {
 }  // namespace
 
 StreamStatus writeWhole(int fd, std::string_view text, linux_platform::StopSignals& signals,
-                        int& error) {
+                        int& error, Blocking blocking) {
+    bool full = blocking == Blocking::May;
     while (!text.empty()) {
-        if (signals.wait(fd, POLLOUT, std::nullopt) == linux_platform::StopSignals::Wake::Stopped) {
+        if (full &&
+            signals.wait(fd, POLLOUT, std::nullopt) == linux_platform::StopSignals::Wake::Stopped) {
             return StreamStatus::Stopped;
         }
         // Once poll calls a pipe ready, a write of at most PIPE_BUF bytes finds room even where
@@ -35,7 +37,9 @@ StreamStatus writeWhole(int fd, std::string_view text, linux_platform::StopSigna
         const ssize_t n = ::write(fd, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
         if (n > 0) {
             text.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        } else if (n < 0 && errno == EAGAIN) {
+            full = true;
+        } else if (n == 0 || errno != EINTR) {
             error = n == 0 ? EIO : errno;
             return StreamStatus::Failed;
         }
@@ -107,7 +111,7 @@ StreamStatus StreamedFile::write(std::string_view line) {
 
 StreamStatus StreamedFile::put(std::string_view text) {
     int error = 0;
-    const StreamStatus status = writeWhole(fd_.get(), text, signals_, error);
+    const StreamStatus status = writeWhole(fd_.get(), text, signals_, error, Blocking::Never);
     if (status == StreamStatus::Done) {
         whole_ += text.size();
         return status;

@@ -17,10 +17,14 @@ namespace tarnel {
 
 enum class StreamStatus { Done, Failed, Stopped };
 
+// Whether a write to the descriptor may block: one that never does (opened non-blocking) is
+// written at once and waited on only when full, so that a write with room costs no poll.
+enum class Blocking { May, Never };
+
 // All of text into fd, waiting while fd takes no more; Stopped on a stop signal, Failed with
 // the reason in error.
 StreamStatus writeWhole(int fd, std::string_view text, linux_platform::StopSignals& signals,
-                        int& error);
+                        int& error, Blocking blocking);
 
 class StreamedFile {
   public:

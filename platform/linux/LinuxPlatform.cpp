@@ -190,11 +190,15 @@ std::optional<std::string_view> LinuxPlatform::executablePath(const ProcessRef& 
 ProcessSampleParts LinuxPlatform::sampleProcess(const ProcessRef& process, ProcessFigures& figures,
                                                 std::span<char> exePath) {
     ProcessSampleParts parts;
-    // An ended process not yet reaped still has its files; its figures are no longer its own.
-    if (!process.reads() || hasEnded(process.state().pidFd)) {
+    if (!process.reads()) {
         return parts;
     }
+    // An ended process not yet reaped still has its files, but no executable: its figures are
+    // no longer its own.
     parts.exePath = executablePath(process, exePath);
+    if (!parts.exePath) {
+        return parts;
+    }
     const ProcessRef::State& state = process.state();
     // Reads through descriptors of a process that has ended fail: no later process answers.
     if (const auto text = buffer_.readWhole(state.statFd)) {

@@ -125,12 +125,12 @@ ProcessSampleParts ScriptedPlatform::sampleProcess(const ProcessRef& process,
                                                    std::span<char> exePath) {
     ProcessSampleParts parts;
     parts.exePath = executablePath(process, exePath);
-    if (!process.reads()) {
+    if (!parts.exePath) {
         return parts;
     }
     const std::uint32_t pid = process.pid();
     const std::uint64_t identity = process.state().identity;
-    if (Process* p = parts.exePath ? findProcess(pid) : nullptr; p != nullptr && p->onSample) {
+    if (Process* p = findProcess(pid); p != nullptr && p->onSample) {
         p->onSample(*p);
     }
     if (const Process* p = live(pid, identity)) {

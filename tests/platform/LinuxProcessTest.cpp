@@ -291,7 +291,7 @@ std::optional<std::uint32_t> findKernelThread() {
     return std::nullopt;
 }
 
-TEST_F(LinuxProcessTest, AKernelThreadHasNoExecutableAndNoMemory) {
+TEST_F(LinuxProcessTest, AKernelThreadHasNoExecutableAndGivesNothingMore) {
     const auto kernelThread = findKernelThread();
     if (!kernelThread || geteuid() != 0) {
         GTEST_SKIP() << "no kernel thread that this user may read";
@@ -303,10 +303,8 @@ TEST_F(LinuxProcessTest, AKernelThreadHasNoExecutableAndNoMemory) {
     char path[kPathCapacity];
     const ProcessSampleParts parts = platform.sampleProcess(thread, figures, path);
     EXPECT_FALSE(parts.exePath);
-    EXPECT_TRUE(parts.times);
-    ASSERT_TRUE(parts.memory);
-    EXPECT_EQ(figures.resident, 0U);
-    EXPECT_EQ(figures.privatePeak, 0U);
+    EXPECT_FALSE(parts.times || parts.memory || parts.io);
+    EXPECT_EQ(figures.resident, 99U);
 }
 
 }  // namespace

@@ -82,18 +82,21 @@ TEST_F(ProcessFixture, PathsKeepSpacesParenthesesAndTheDeletedMark) {
     EXPECT_EQ(figures.writeBytes, 2U);
 }
 
-TEST_F(ProcessFixture, AProcessWithoutAnExecutableOrMemoryReadsZeroMemory) {
-    tree.remove(file("exe"));
+TEST_F(ProcessFixture, AProcessWithoutMemoryReadsZeroAndOneWithoutAnExecutableNothing) {
     tree.write(file("status"), "Name:\tkworker/0:1\nPid:\t1\nThreads:\t1\n");
     ProcessFigures figures;
     figures.resident = figures.privatePeak = 99;
     const ProcessSampleParts parts = sample(figures);
-    EXPECT_FALSE(parts.exePath);
     ASSERT_TRUE(parts.memory);
     EXPECT_EQ(figures.resident, 0U);
     EXPECT_EQ(figures.residentPeak, 0U);
     EXPECT_EQ(figures.privateBytes, 0U);
     EXPECT_EQ(figures.privatePeak, 0U);
+
+    tree.remove(file("exe"));
+    const ProcessSampleParts withoutExecutable = sample(figures);
+    EXPECT_FALSE(withoutExecutable.exePath);
+    EXPECT_FALSE(withoutExecutable.times || withoutExecutable.memory || withoutExecutable.io);
 }
 
 TEST_F(ProcessFixture, DamagedFilesFailTheirPartsAndAProcessNeedsItsStatAndIo) {
