@@ -18,22 +18,17 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Appends the digits of s to v, saturating; false when s holds anything else.
-bool addDigits(std::string_view s, std::int64_t& v) {
-    for (char c : s) {
-        if (!isDigit(c)) {
-            return false;
-        }
-        const int d = c - '0';
-        v = v > (kMax - d) / 10 ? kMax : v * 10 + d;
+// v × 10 + digit, saturating at the largest value.
+std::int64_t withDigit(std::int64_t v, char digit) {
+    constexpr std::int64_t kRoomForAny = kMax / 10 - 1;
+    const int d = digit - '0';
+    if (v <= kRoomForAny) {
+        return v * 10 + d;
     }
-    return true;
+    return v > (kMax - d) / 10 ? kMax : v * 10 + d;
 }
 
-// The thousands separators of the locales a log may have been written in.
-constexpr std::string_view kGroupSeparators[] = {",", ".", " ", "'", "\xC2\xA0", "\xE2\x80\xAF"};
-
-// Where a cell stops being a number, or none.
+// A cell read as a number, or where it stops being one.
 struct Number {
     std::int64_t value = 0;
     std::optional<std::size_t> badAt;
@@ -43,102 +38,115 @@ Number failedAt(std::size_t at) {
     return {0, at};
 }
 
+Number signed_(std::int64_t v, bool negative) {
+    return {negative ? -v : v, std::nullopt};
+}
+
 // "%d": an optional minus and digits.
 Number integerCell(std::string_view s) {
-    const bool negative = s.starts_with('-');
-    const std::string_view digits = negative ? s.substr(1) : s;
+    const bool negative = !s.empty() && s[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    if (i == s.size()) {
+        return failedAt(i);
+    }
     std::int64_t v = 0;
-    if (digits.empty()) {
-        return failedAt(s.size());
-    }
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (!isDigit(digits[i])) {
-            return failedAt(i + (negative ? 1 : 0));
+    for (; i < s.size(); ++i) {
+        if (!isDigit(s[i])) {
+            return failedAt(i);
         }
+        v = withDigit(v, s[i]);
     }
-    addDigits(digits, v);
-    return {negative ? -v : v, std::nullopt};
+    return signed_(v, negative);
 }
 
 // "%0.Nf" in any locale: digits, then "." or "," and the decimals, kept at the column's scale,
 // more decimals rounded half away from zero.
 Number fixedCell(std::string_view s, int decimals) {
-    const bool negative = s.starts_with('-');
-    const std::size_t start = negative ? 1 : 0;
-    const std::size_t mark = s.find_first_of(".,", start);
-    const std::string_view whole =
-        s.substr(start, mark == std::string_view::npos ? s.npos : mark - start);
-    std::string_view fraction =
-        mark == std::string_view::npos ? std::string_view() : s.substr(mark + 1);
-    if (whole.empty()) {
-        return failedAt(start);
-    }
+    const bool negative = !s.empty() && s[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    const std::size_t first = i;
     std::int64_t v = 0;
-    if (!addDigits(whole, v)) {
-        return failedAt(
-            start + static_cast<std::size_t>(std::find_if_not(whole.begin(), whole.end(), isDigit) -
-                                             whole.begin()));
+    while (i < s.size() && isDigit(s[i])) {
+        v = withDigit(v, s[i++]);
     }
-    if (mark != std::string_view::npos) {
-        const auto bad = std::find_if_not(fraction.begin(), fraction.end(), isDigit);
-        if (fraction.empty() || bad != fraction.end()) {
-            return failedAt(mark + 1 + static_cast<std::size_t>(bad - fraction.begin()));
+    if (i == first) {
+        return failedAt(i);
+    }
+    int kept = 0;
+    bool roundUp = false;
+    if (i < s.size()) {
+        if (s[i] != '.' && s[i] != ',') {
+            return failedAt(i);
+        }
+        const std::size_t mark = i++;
+        for (; i < s.size(); ++i) {
+            if (!isDigit(s[i])) {
+                return failedAt(i);
+            }
+            if (kept < decimals) {
+                v = withDigit(v, s[i]);
+                ++kept;
+            } else if (i == mark + 1 + static_cast<std::size_t>(decimals)) {
+                roundUp = s[i] >= '5';
+            }
+        }
+        if (i == mark + 1) {
+            return failedAt(i);
         }
     }
-    bool roundUp = false;
-    for (int i = 0; i < decimals; ++i) {
-        const char digit = static_cast<std::size_t>(i) < fraction.size()
-                               ? fraction[static_cast<std::size_t>(i)]
-                               : '0';
-        addDigits(std::string_view(&digit, 1), v);
-    }
-    if (fraction.size() > static_cast<std::size_t>(decimals)) {
-        roundUp = fraction[static_cast<std::size_t>(decimals)] >= '5';
+    for (; kept < decimals; ++kept) {
+        v = withDigit(v, '0');
     }
     if (roundUp && v < kMax) {
         ++v;
     }
-    return {negative ? -v : v, std::nullopt};
+    return signed_(v, negative);
+}
+
+// The thousands separators of the locales a log may have been written in, "," first.
+constexpr std::string_view kGroupSeparators[] = {",", ".", " ", "'", "\xC2\xA0", "\xE2\x80\xAF"};
+
+std::string_view separatorAt(std::string_view rest) {
+    if (rest[0] == ',') {
+        return kGroupSeparators[0];
+    }
+    for (std::string_view g : kGroupSeparators) {
+        if (rest.starts_with(g)) {
+            return g;
+        }
+    }
+    return {};
 }
 
 // Thousands grouped: 1 to 3 digits, then groups of three after one separator used throughout;
 // or plain digits.
 Number groupedCell(std::string_view s) {
-    const bool negative = s.starts_with('-');
+    const bool negative = !s.empty() && s[0] == '-';
     std::size_t i = negative ? 1 : 0;
+    const std::size_t first = i;
     std::int64_t v = 0;
     std::size_t group = 0;
     std::string_view separator;
-    bool grouped = false;
-    const std::size_t first = i;
     while (i < s.size()) {
         if (isDigit(s[i])) {
-            addDigits(s.substr(i, 1), v);
+            v = withDigit(v, s[i++]);
             ++group;
-            ++i;
             continue;
         }
-        const std::string_view rest = s.substr(i);
-        std::string_view found;
-        for (std::string_view g : kGroupSeparators) {
-            if (rest.starts_with(g)) {
-                found = g;
-                break;
-            }
-        }
-        const bool groupEnds = grouped ? group == 3 : group >= 1 && group <= 3;
-        if (found.empty() || !groupEnds || (grouped && found != separator)) {
+        const std::string_view found = separatorAt(s.substr(i));
+        const bool groupEnds = separator.empty() ? group >= 1 && group <= 3 : group == 3;
+        if (found.empty() || !groupEnds ||
+            (!separator.empty() && found.data() != separator.data())) {
             return failedAt(i);
         }
         separator = found;
-        grouped = true;
         group = 0;
         i += found.size();
     }
-    if (i == first || (grouped && group != 3)) {
+    if (i == first || (!separator.empty() && group != 3)) {
         return failedAt(s.size());
     }
-    return {negative ? -v : v, std::nullopt};
+    return signed_(v, negative);
 }
 
 // "year/month/day hour:minute:second", as "%d/%02d/%02d %02d:%02d:%02d" writes it.
@@ -177,6 +185,15 @@ std::optional<CalendarTime> calendarCell(std::string_view s, std::size_t& badAt)
         return std::nullopt;
     }
     return t;
+}
+
+// The text in quotes, shown safely. Built by appending: GCC 12 at -O3 warns falsely of
+// overlapping copies in "\"" + text.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    out += shownText(text);
+    out += '"';
+    return out;
 }
 
 }  // namespace
@@ -247,7 +264,8 @@ void LogParser::line(std::string_view text, std::uint64_t offset, LogChunk& out)
     if (text.ends_with('\r')) {
         text.remove_suffix(1);
     }
-    if (stage_ == Stage::Rows && !text.starts_with(kLogProcessLabel)) {
+    if (stage_ == Stage::Rows &&
+        (text.empty() || text[0] != 'P' || !text.starts_with(kLogProcessLabel))) {
         row(text, offset, out);
         return;
     }
@@ -349,8 +367,11 @@ void LogParser::row(std::string_view text, std::uint64_t offset, LogChunk& out) 
                    "it has " + std::to_string(c) + " cells of " + std::to_string(columns.size()));
             return;
         }
-        const std::size_t tab = text.find('\t', start);
-        const std::size_t end = tab == std::string_view::npos ? text.size() : tab;
+        // Cells are short: a plain loop finds their end sooner than a library search.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\t') {
+            ++end;
+        }
         const std::string_view cell = text.substr(start, end - start);
         const LogColumn& column = columns[c];
         if (column.kind == LogCellKind::DateTime) {
@@ -361,7 +382,7 @@ void LogParser::row(std::string_view text, std::uint64_t offset, LogChunk& out) 
                   : std::nullopt;
             if (!seconds) {
                 broken(start + (t ? 0 : badAt),
-                       "\"" + column.title + "\" is no date and time: \"" + shownText(cell) + "\"");
+                       quoted(column.title) + " is no date and time: " + quoted(cell));
                 return;
             }
             cells[c] = *seconds;
@@ -371,8 +392,7 @@ void LogParser::row(std::string_view text, std::uint64_t offset, LogChunk& out) 
                                  ? groupedCell(cell)
                                  : fixedCell(cell, column.decimals);
             if (n.badAt) {
-                broken(start + *n.badAt, "\"" + shownText(column.title) + "\" is no number: \"" +
-                                             shownText(cell) + "\"");
+                broken(start + *n.badAt, quoted(column.title) + " is no number: " + quoted(cell));
                 return;
             }
             cells[c] = n.value;

@@ -88,7 +88,7 @@ void describeEnd(const LogParser& parser, LogLoadOutcome& outcome) {
 // Reads the file piece by piece into the parser; each piece's rows go to rows(), the head,
 // once read, to head(). Returns false, with the refusal set, when the file cannot be read.
 template <typename Head, typename Rows, typename Progress>
-bool readPieces(const std::string& path, const std::atomic<bool>* cancelled, LogParser& parser,
+bool readPieces(const std::string& path, const std::atomic<bool>& cancelled, LogParser& parser,
                 LogLoadOutcome& outcome, Head head, Rows rows, Progress progress) {
     ReadOnlyFile file(path);
     if (!file.open()) {
@@ -102,7 +102,7 @@ bool readPieces(const std::string& path, const std::atomic<bool>* cancelled, Log
     bool headGiven = false;
     LogChunk chunk;
     while (parser.reading()) {
-        if (cancelled != nullptr && *cancelled) {
+        if (cancelled) {
             return true;
         }
         const ssize_t n = file.read(buffer.get(), kPiece);
@@ -163,20 +163,22 @@ std::optional<std::string> FileLogText::lineAt(std::uint64_t offset) const {
 }
 
 LogReadResult readLogFile(const std::string& path) {
+    // The loader reads and parses on its thread while this one keeps the rows.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool woken = false;
+    LogLoader loader(path, [&] {
+        std::lock_guard lock(mutex);
+        woken = true;
+        wake.notify_one();
+    });
     LogReadResult result;
-    LogParser parser;
-    const auto text = std::make_shared<FileLogText>(path);
-    readPieces(
-        path, nullptr, parser, result.outcome,
-        [&](const LogHead& head) { result.table.emplace(head, text); },
-        [&](LogChunk& chunk) {
-            result.table->append(chunk);
-            chunk.clear();
-        },
-        [](std::uint64_t, std::uint64_t) {});
-    if (result.outcome.refusal) {
-        result.table.reset();
+    while (loader.poll(result.table).status == LogLoadStatus::Reading) {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return woken; });
+        woken = false;
     }
+    result.outcome = loader.outcome();
     return result;
 }
 
@@ -188,6 +190,12 @@ LogLoader::~LogLoader() {
     thread_.join();
 }
 
+void LogLoader::cancel() {
+    cancelled_ = true;
+    std::lock_guard lock(mutex_);
+    polled_.notify_all();
+}
+
 void LogLoader::run() {
     LogParser parser;
     LogLoadOutcome outcome;
@@ -197,17 +205,26 @@ void LogLoader::run() {
         }
     };
     readPieces(
-        path_, &cancelled_, parser, outcome,
+        path_, cancelled_, parser, outcome,
         [&](const LogHead& head) {
             std::lock_guard lock(mutex_);
             head_ = head;
         },
         [&](LogChunk& chunk) {
             {
-                std::lock_guard lock(mutex_);
+                // Rows waiting for a poll take more room than kept ones: a few pieces ahead is
+                // enough to keep the owner busy.
+                std::unique_lock lock(mutex_);
+                polled_.wait(lock, [this] { return chunks_.size() < kChunksAhead || cancelled_; });
                 chunks_.push_back(std::move(chunk));
+                // A chunk the owner has kept, to fill again without new memory.
+                if (spare_.empty()) {
+                    chunk = LogChunk{};
+                } else {
+                    chunk = std::move(spare_.back());
+                    spare_.pop_back();
+                }
             }
-            chunk = LogChunk{};
             woken();
         },
         [&](std::uint64_t done, std::uint64_t total) {
@@ -235,14 +252,24 @@ LogLoadProgress LogLoader::poll(std::optional<LogTable>& table) {
             table.emplace(*head_, std::make_shared<FileLogText>(path_));
         }
         chunks.swap(chunks_);
+        polled_.notify_all();
         progress = progress_;
         if (progress.status != LogLoadStatus::Reading) {
             outcome_ = sharedOutcome_;
         }
     }
-    if (table) {
-        for (const LogChunk& chunk : chunks) {
+    for (LogChunk& chunk : chunks) {
+        if (table) {
             table->append(chunk);
+        }
+        chunk.clear();
+    }
+    if (!chunks.empty()) {
+        std::lock_guard lock(mutex_);
+        for (LogChunk& chunk : chunks) {
+            if (spare_.size() < kChunksAhead) {
+                spare_.push_back(std::move(chunk));
+            }
         }
     }
     if (progress.status == LogLoadStatus::Refused) {

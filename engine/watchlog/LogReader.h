@@ -53,7 +53,7 @@ struct LogReadResult {
     LogLoadOutcome outcome;
 };
 
-// Reads the whole file on this thread.
+// Reads the whole file; the rows are kept on this thread as another one reads them.
 LogReadResult readLogFile(const std::string& path);
 
 // Reads the file on a thread of its own. The owner polls: each poll moves the rows read since
@@ -70,7 +70,7 @@ class LogLoader {
     // Moves the rows read so far into table, which the first poll with a head (re)creates.
     LogLoadProgress poll(std::optional<LogTable>& table);
     // Stops reading soon; the rows read so far can still be polled.
-    void cancel() { cancelled_ = true; }
+    void cancel();
     // Once poll says the reading ended.
     const LogLoadOutcome& outcome() const { return outcome_; }
 
@@ -81,9 +81,13 @@ class LogLoader {
     std::function<void()> wake_;
     std::atomic<bool> cancelled_{false};
 
+    static constexpr std::size_t kChunksAhead = 4;
+
     std::mutex mutex_;
+    std::condition_variable polled_;
     std::optional<LogHead> head_;  // handed over by the first poll after it is read
     std::vector<LogChunk> chunks_;
+    std::vector<LogChunk> spare_;
     LogLoadProgress progress_;
     LogLoadOutcome sharedOutcome_;
     bool headTaken_ = false;

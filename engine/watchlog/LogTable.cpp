@@ -40,12 +40,41 @@ void PackedColumn::seal() {
     block.width = widthFor(static_cast<std::uint64_t>(*hi) - static_cast<std::uint64_t>(*lo));
     if (block.width > 0) {
         block.data = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockRows * block.width);
-        std::uint8_t* p = block.data.get();
-        for (std::int64_t v : open_) {
-            const std::uint64_t above =
-                static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(block.base);
-            std::memcpy(p, &above, block.width);  // little-endian: the low bytes
-            p += block.width;
+        // One loop per width, so that each copy is of a known size.
+        auto pack = [&]<unsigned W>() {
+            std::uint8_t* p = block.data.get();
+            for (std::int64_t v : open_) {
+                const std::uint64_t above =
+                    static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(block.base);
+                std::memcpy(p, &above, W);  // little-endian: the low bytes
+                p += W;
+            }
+        };
+        switch (block.width) {
+            case 1:
+                pack.template operator()<1>();
+                break;
+            case 2:
+                pack.template operator()<2>();
+                break;
+            case 3:
+                pack.template operator()<3>();
+                break;
+            case 4:
+                pack.template operator()<4>();
+                break;
+            case 5:
+                pack.template operator()<5>();
+                break;
+            case 6:
+                pack.template operator()<6>();
+                break;
+            case 7:
+                pack.template operator()<7>();
+                break;
+            default:
+                pack.template operator()<8>();
+                break;
         }
     }
     blocks_.push_back(std::move(block));
