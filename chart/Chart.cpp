@@ -107,48 +107,65 @@ std::vector<std::int64_t> pixelEdges(const LogTable& table, const ChartLayout& l
     return edges;
 }
 
-void drawSeries(cairo_t* cr, const LogTable& table, const ChartLayout& layout,
-                const ValueAxis& axis, std::size_t column, const std::vector<std::int64_t>& edges,
-                const Rgb& colour) {
-    const int n = static_cast<int>(edges.size()) - 1;
-    bool open = false;  // a line runs up to the last point
-    std::int64_t first = edges.front();
-    auto point = [&](double x, double y, std::int64_t row) {
+// Where rows are sparser than pixels: a line through each of them.
+void drawLine(cairo_t* cr, const LogTable& table, const ChartLayout& layout, const ValueAxis& axis,
+              std::size_t column, std::int64_t first, std::int64_t end) {
+    bool open = false;
+    for (std::int64_t row = std::max<std::int64_t>(first - 1, 0);
+         row <= std::min(end, table.rows() - 1); ++row) {
+        const double x = layout.xOfTime(table.axisMs(row));
+        const double y = yOf(layout, axis, table.value(row, column));
         if (open && !table.breakBefore(row)) {
             cairo_line_to(cr, x, y);
         } else {
             cairo_move_to(cr, x, y);
         }
         open = true;
-    };
-    // The row before the span, so the line comes in from the left.
-    if (first > 0) {
-        const std::int64_t row = first - 1;
-        cairo_move_to(cr, layout.xOfTime(table.axisMs(row)),
-                      yOf(layout, axis, table.value(row, column)));
-        open = true;
     }
+    cairo_stroke(cr);
+}
+
+// Where a pixel column holds rows: a bar from the smallest to the largest of them, reaching the
+// last value of the column before so that the line stays whole. Filled boxes cost the same
+// whatever the values, where a stroked path doubling back on itself costs far more.
+void drawBars(cairo_t* cr, const LogTable& table, const ChartLayout& layout, const ValueAxis& axis,
+              std::size_t column, const std::vector<std::int64_t>& edges) {
+    const int n = static_cast<int>(edges.size()) - 1;
+    std::optional<double> last;
+    if (const std::int64_t before = edges.front() - 1; before >= 0) {
+        last = yOf(layout, axis, table.value(before, column));
+    }
+    constexpr double kThickness = 1.5;
     for (int i = 0; i < n; ++i) {
         const std::int64_t a = edges[static_cast<std::size_t>(i)];
         const std::int64_t b = edges[static_cast<std::size_t>(i) + 1];
         if (a >= b) {
             continue;
         }
-        const double x = layout.plotX + i + 0.5;
-        point(x, yOf(layout, axis, table.value(a, column)), a);
-        if (b - a > 1) {
-            const MinMax m = table.extent(column, a, b);
-            cairo_line_to(cr, x, yOf(layout, axis, m.min));
-            cairo_line_to(cr, x, yOf(layout, axis, m.max));
-            cairo_line_to(cr, x, yOf(layout, axis, table.value(b - 1, column)));
+        const MinMax m = b - a > 1 ? table.extent(column, a, b) : MinMax{};
+        double top = yOf(layout, axis, m.empty ? table.value(a, column) : m.max);
+        double bottom = yOf(layout, axis, m.empty ? table.value(a, column) : m.min);
+        if (last && !table.breakBefore(a)) {
+            top = std::min(top, *last);
+            bottom = std::max(bottom, *last);
         }
+        const double middle = (top + bottom) / 2;
+        const double height = std::max(bottom - top, kThickness);
+        cairo_rectangle(cr, layout.plotX + i, middle - height / 2, 1, height);
+        last = yOf(layout, axis, table.value(b - 1, column));
     }
-    if (const std::int64_t after = edges.back(); after < table.rows()) {
-        point(layout.xOfTime(table.axisMs(after)), yOf(layout, axis, table.value(after, column)),
-              after);
-    }
+    cairo_fill(cr);
+}
+
+void drawSeries(cairo_t* cr, const LogTable& table, const ChartLayout& layout,
+                const ValueAxis& axis, std::size_t column, const std::vector<std::int64_t>& edges,
+                const Rgb& colour) {
     setColour(cr, colour);
-    cairo_stroke(cr);
+    if (edges.back() - edges.front() < static_cast<std::int64_t>(edges.size()) - 1) {
+        drawLine(cr, table, layout, axis, column, edges.front(), edges.back());
+    } else {
+        drawBars(cr, table, layout, axis, column, edges);
+    }
 }
 
 void drawGaps(cairo_t* cr, const LogTable& table, const ChartLayout& layout,
