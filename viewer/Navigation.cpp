@@ -57,6 +57,13 @@ void Navigation::grew(const SampleTimes& times, std::size_t countBefore) {
     clampView(times);
 }
 
+void Navigation::dropOldest(const SampleTimes& times, std::size_t dropped) {
+    if (state_.cursor) {
+        state_.cursor = *state_.cursor > dropped ? *state_.cursor - dropped : 0;
+    }
+    clampView(times);
+}
+
 void Navigation::clampView(const SampleTimes& times) {
     if (times.count == 0) {
         return;

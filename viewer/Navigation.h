@@ -37,6 +37,9 @@ class Navigation {
     // The log grew (a file still being read, a running watch): a view of the whole log stays
     // whole, a view that reaches the end keeps the newest sample in sight, any other stays put.
     void grew(const SampleTimes& times, std::size_t countBefore);
+    // The oldest samples are gone (a full history moved on): the cursor keeps its sample, or
+    // takes the oldest left when its own is gone.
+    void dropOldest(const SampleTimes& times, std::size_t dropped);
 
     // factor < 1 narrows the shown stretch around anchor, a time that keeps its place.
     void zoomAround(const SampleTimes& times, double anchor, double factor);

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "viewer/TypedTime.h"
+
+namespace tarnel::viewer {
+namespace {
+
+TEST(TypedTime, ReadsTheLogsFormAndATimeOfDayOnTheGivenDay) {
+    const CalendarTime day{2026, 3, 7, 23, 59, 59};
+    struct Case {
+        std::string text;
+        std::optional<CalendarTime> time;
+    };
+    const Case cases[] = {
+        {"2026/03/07 09:05:02", CalendarTime{2026, 3, 7, 9, 5, 2}},
+        {"  2024-02-29   14:05 ", CalendarTime{2024, 2, 29, 14, 5, 0}},
+        {"14:05", CalendarTime{2026, 3, 7, 14, 5, 0}},
+        {"0:00:00", CalendarTime{2026, 3, 7, 0, 0, 0}},
+        {"2025/02/29 10:00", std::nullopt},  // no such day
+        {"2026/13/01 10:00", std::nullopt},
+        {"24:00", std::nullopt},
+        {"10:60", std::nullopt},
+        {"10:00:60", std::nullopt},
+        {"10", std::nullopt},
+        {"10:00:", std::nullopt},
+        {"2026/03/07", std::nullopt},
+        {"2026/03/07 10:00 x", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseTypedTime(c.text, day), c.time) << '"' << c.text << '"';
+    }
+}
+
+}  // namespace
+}  // namespace tarnel::viewer
