@@ -119,16 +119,7 @@ void ViewerFrame::BuildControls() {
     top->Add(saveSvg, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     top->Add(saveRange, 0, wxALIGN_CENTER_VERTICAL);
 
-    wxArrayString titles;
-    for (const std::string& title : log_->quantityTitles()) {
-        titles.Add(wxString::FromUTF8(title));
-    }
-    quantities_ = new wxCheckListBox(panel, wxID_ANY, wxDefaultPosition, wxSize(190, -1), titles);
-    if (!titles.empty()) {
-        quantities_->Check(0);
-        quantities_->SetSelection(0);
-        shown_ = {0};
-    }
+    quantities_ = new wxCheckListBox(panel, wxID_ANY, wxDefaultPosition, wxSize(190, -1));
     ChartPane::Actions actions;
     actions.draw = [this](cairo_t* cr, int width, int height) {
         log_->draw(cr, width, height, View());
@@ -196,10 +187,30 @@ void ViewerFrame::BuildControls() {
     chart_->SetFocus();
 }
 
+void ViewerFrame::ListQuantities() {
+    const std::vector<std::string>& titles = log_->quantityTitles();
+    if (quantities_->GetCount() == titles.size()) {
+        return;
+    }
+    wxArrayString items;
+    for (const std::string& title : titles) {
+        items.Add(wxString::FromUTF8(title));
+    }
+    quantities_->Set(items);
+    shown_.clear();
+    if (!items.empty()) {
+        // The first quantity, as the main window's graph starts on it.
+        quantities_->Check(0);
+        quantities_->SetSelection(0);
+        shown_ = {0};
+    }
+}
+
 void ViewerFrame::TakeNews() {
     const LogNews news = log_->takeNews();
     const SampleTimes times = log_->times();
-    bool changed = news.restarted || news.dropped > 0 || times.count != news.rowsBefore;
+    ListQuantities();
+    const bool changed = news.restarted || news.dropped > 0 || times.count != news.rowsBefore;
     if (news.restarted) {
         nav_ = Navigation();
         nav_.showAll(times);
@@ -310,7 +321,9 @@ void ViewerFrame::GoToTypedTime() {
             "of day such as 09:05.");
         return;
     }
-    if (!nav_.goToTime(times, secondsOf(*typed))) {
+    // The log writes whole seconds: every sample written with the typed second is at or before
+    // it, however many share that second.
+    if (!nav_.goToTime(times, secondsOf(*typed) + 0.999)) {
         SetMessage("The log begins after that time, at " + log_->timeCell(0) + ".");
         return;
     }

@@ -51,6 +51,8 @@ class ViewerFrame : public wxFrame {
 
   private:
     void BuildControls();
+    // Lists the log's quantities once its titles are known.
+    void ListQuantities();
     void OnTick(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnCancel(wxCommandEvent& event);
