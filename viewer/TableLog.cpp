@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnel::viewer {
 
 namespace {
@@ -105,22 +108,53 @@ FileWriteResult TableLog::saveRows(const std::string& path, std::size_t first,
     return out.finish();
 }
 
-void TableLog::draw(cairo_t* cr, int width, int height, const ChartView&) const {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
+chart::ChartView TableLog::chartView(const ShownChart& view) const {
+    chart::ChartView shown;
+    for (const std::size_t q : view.quantities) {
+        shown.columns.push_back(kFirstQuantityColumn + q);
+    }
+    shown.fromMs = std::llround(view.state->from * 1000);
+    shown.toMs = std::max<std::int64_t>(std::llround(view.state->to * 1000), shown.fromMs + 1);
+    if (view.state->cursor && *view.state->cursor < rowCount()) {
+        shown.cursorRow = static_cast<std::int64_t>(*view.state->cursor);
+    }
+    return shown;
 }
 
-std::optional<double> TableLog::timeAtX(int width, int, const ChartView& view, double x) const {
-    if (width <= 0 || view.state == nullptr) {
+void TableLog::draw(cairo_t* cr, int width, int height, const ShownChart& view) const {
+    const chart::ChartLook look = view.dark ? chart::darkLook() : chart::lightLook();
+    if (!table_) {
+        cairo_set_source_rgb(cr, look.background.r, look.background.g, look.background.b);
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_fill(cr);
+        layout_.reset();
+        return;
+    }
+    layout_ = chart::drawChart(cr, width, height, *table_, chartView(view), look);
+}
+
+std::optional<double> TableLog::timeAtX(const ShownChart& view, double x) const {
+    if (!layout_ || layout_->plotWidth <= 0 || x < layout_->plotX ||
+        x > layout_->plotX + layout_->plotWidth) {
         return std::nullopt;
     }
-    return view.state->from + (view.state->to - view.state->from) * x / width;
+    const double share = (x - layout_->plotX) / layout_->plotWidth;
+    return view.state->from + share * (view.state->to - view.state->from);
 }
 
-FileWriteResult TableLog::savePicture(const std::string& path, PictureFormat, int, int,
-                                      const ChartView&) const {
-    return {FileWriteFailure::Open, "Cannot save " + path + " yet."};
+FileWriteResult TableLog::savePicture(const std::string& path, PictureFormat format, int width,
+                                      int height, const ShownChart& view) const {
+    if (!table_) {
+        return {FileWriteFailure::Open, "The log has no samples to draw."};
+    }
+    const auto failure = chart::writeChartImage(
+        path, format == PictureFormat::Png ? chart::ImageFormat::Png : chart::ImageFormat::Svg,
+        width, height, *table_, chartView(view),
+        view.dark ? chart::darkLook() : chart::lightLook());
+    if (failure) {
+        return {FileWriteFailure::Write, *failure};
+    }
+    return {};
 }
 
 }  // namespace tarnel::viewer

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/Chart.h"
 #include "engine/watchlog/LogTable.h"
 #include "viewer/ViewedLog.h"
 
@@ -21,11 +22,10 @@ class TableLog : public ViewedLog {
     std::string timeCell(std::size_t row) const override;
     std::string quantityCell(std::size_t row, std::size_t quantity) const override;
 
-    void draw(cairo_t* cr, int width, int height, const ChartView& view) const override;
-    std::optional<double> timeAtX(int width, int height, const ChartView& view,
-                                  double x) const override;
+    void draw(cairo_t* cr, int width, int height, const ShownChart& view) const override;
+    std::optional<double> timeAtX(const ShownChart& view, double x) const override;
     FileWriteResult savePicture(const std::string& path, PictureFormat format, int width,
-                                int height, const ChartView& view) const override;
+                                int height, const ShownChart& view) const override;
     FileWriteResult saveRows(const std::string& path, std::size_t first,
                              std::size_t last) const override;
 
@@ -42,12 +42,16 @@ class TableLog : public ViewedLog {
     std::optional<LogTable> table_;
 
   private:
+    chart::ChartView chartView(const ShownChart& view) const;
+
     // Where the row's line ends, its line end included.
     std::uint64_t lineEnd(std::size_t row) const;
     // The cells of one row, read once for every cell the readout asks of it.
     const std::vector<std::string>& rowCells(std::size_t row) const;
 
     std::vector<std::string> titles_;
+    // Where the last drawing put the plot, for the pointer.
+    mutable std::optional<chart::ChartLayout> layout_;
     mutable std::optional<std::size_t> cachedRow_;
     mutable std::vector<std::string> cachedCells_;
 };

@@ -32,10 +32,11 @@ struct ReadingState {
 enum class PictureFormat { Png, Svg };
 
 // What is drawn: the shown time, the cursor and the ticked quantities (indices into
-// quantityTitles()).
-struct ChartView {
+// quantityTitles()), in the desktop's light or dark colours.
+struct ShownChart {
     const ViewState* state = nullptr;
     std::span<const std::size_t> quantities;
+    bool dark = false;
 };
 
 class ViewedLog {
@@ -60,12 +61,12 @@ class ViewedLog {
     virtual std::string quantityCell(std::size_t row, std::size_t quantity) const = 0;
 
     // Draws the chart at size onto cr.
-    virtual void draw(cairo_t* cr, int width, int height, const ChartView& view) const = 0;
-    // The time at a column x of a chart of that width; none outside the plotted area.
-    virtual std::optional<double> timeAtX(int width, int height, const ChartView& view,
-                                          double x) const = 0;
+    virtual void draw(cairo_t* cr, int width, int height, const ShownChart& view) const = 0;
+    // The time at a column x of the chart as last drawn, with the view as it is now; none
+    // outside the plotted area.
+    virtual std::optional<double> timeAtX(const ShownChart& view, double x) const = 0;
     virtual FileWriteResult savePicture(const std::string& path, PictureFormat format, int width,
-                                        int height, const ChartView& view) const = 0;
+                                        int height, const ShownChart& view) const = 0;
     // The rows first..last (both included) as a log of the same format.
     virtual FileWriteResult saveRows(const std::string& path, std::size_t first,
                                      std::size_t last) const = 0;

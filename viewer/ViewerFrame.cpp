@@ -5,6 +5,7 @@
 #include <wx/dataview.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -124,10 +125,7 @@ void ViewerFrame::BuildControls() {
     actions.draw = [this](cairo_t* cr, int width, int height) {
         log_->draw(cr, width, height, View());
     };
-    actions.timeAtX = [this](double x) {
-        const wxSize size = chart_->GetClientSize();
-        return log_->timeAtX(size.x, size.y, View(), x);
-    };
+    actions.timeAtX = [this](double x) { return log_->timeAtX(View(), x); };
     actions.zoomAround = [this](double anchor, double factor) {
         nav_.zoomAround(log_->times(), anchor, factor);
         Moved();
@@ -146,10 +144,10 @@ void ViewerFrame::BuildControls() {
     actions.key = [this](const wxKeyEvent& event) { return OnChartKey(event); };
     chart_ = new ChartPane(panel, std::move(actions));
 
-    readout_ = new wxDataViewListCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(280, -1),
+    readout_ = new wxDataViewListCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(320, -1),
                                       wxDV_ROW_LINES | wxDV_SINGLE);
     readout_->AppendTextColumn("Quantity", wxDATAVIEW_CELL_INERT, 150);
-    readout_->AppendTextColumn("Value", wxDATAVIEW_CELL_INERT, 120, wxALIGN_RIGHT);
+    readout_->AppendTextColumn("Value", wxDATAVIEW_CELL_INERT, 160, wxALIGN_RIGHT);
 
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     middle->Add(quantities_, 0, wxEXPAND | wxRIGHT, 4);
@@ -329,6 +327,10 @@ void ViewerFrame::GoToTypedTime() {
     }
     SetMessage(readingMessage_);
     Moved();
+}
+
+ShownChart ViewerFrame::View() const {
+    return {&nav_.state(), shown_, wxSystemSettings::GetAppearance().IsDark()};
 }
 
 void ViewerFrame::Moved() {

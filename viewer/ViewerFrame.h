@@ -63,7 +63,7 @@ class ViewerFrame : public wxFrame {
     void Moved();
     void ShowReadout();
     void SetMessage(const std::string& text);
-    ChartView View() const { return {&nav_.state(), shown_}; }
+    ShownChart View() const;
 
     std::unique_ptr<ViewedLog> log_;
     Navigation nav_;

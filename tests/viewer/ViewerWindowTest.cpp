@@ -284,6 +284,46 @@ TEST_F(ViewerWindowTest, SavesTheShownRangeAsTheSourcesOwnHeadAndRows) {
     EXPECT_EQ(test::fileText(path), source);
 }
 
+// Width and height from a PNG file's header.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& bytes) {
+    const auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        }
+        return v;
+    };
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    return {word(16), word(20)};
+}
+
+TEST_F(ViewerWindowTest, SavesTheShownChartAsPngAndSvgAtTheChartsSizeOrAGivenOne) {
+    const std::string path = save(records(100));
+    ViewerFrame& f = open(path);
+    tick(6, true);
+    const wxSize shown = f.Chart().GetClientSize();
+    const std::string png = tree.path("chart.png");
+    { wxTEST_DIALOG(click(button("Save &PNG...")), test::ExpectFileDialog(png)); }
+    EXPECT_EQ(pngSize(test::fileText(png)), std::make_pair(static_cast<std::uint32_t>(shown.x),
+                                                           static_cast<std::uint32_t>(shown.y)));
+
+    f.PictureSizeText().ChangeValue("640 x 360");
+    { wxTEST_DIALOG(click(button("Save &PNG...")), test::ExpectFileDialog(png)); }
+    EXPECT_EQ(pngSize(test::fileText(png)), std::make_pair(640u, 360u));
+    const std::string svg = tree.path("chart.svg");
+    { wxTEST_DIALOG(click(button("Save S&VG...")), test::ExpectFileDialog(svg)); }
+    const std::string picture = test::fileText(svg);
+    EXPECT_NE(picture.find("<svg"), std::string::npos);
+    EXPECT_NE(picture.find("width=\"640"), std::string::npos) << picture.substr(0, 300);
+
+    // A size that is not one asks again before any file dialog.
+    f.PictureSizeText().ChangeValue("large");
+    click(button("Save &PNG..."));
+    EXPECT_EQ(f.Message().GetLabel().utf8_string(),
+              "Give the picture's size as width x height in pixels, such as 1600x900, or leave "
+              "it empty for the chart's size.");
+}
+
 TEST_F(ViewerWindowTest, BadInputIsNamedByLineAndColumnAndTheRowsBeforeItOpen) {
     const std::string good = test::fileText(save(records(10)));
     struct Case {
