@@ -50,7 +50,8 @@ double secondsOf(const CalendarTime& c) {
     return static_cast<double>(std::mktime(&local));
 }
 
-// "1600x900" (or with "×", "X", spaces); none for anything else or a size no picture takes.
+// "1600x900" (or "X", spaces around either number); none for anything else or a size no
+// picture takes.
 std::optional<wxSize> parseSize(std::string text) {
     std::replace(text.begin(), text.end(), 'X', 'x');
     const auto cross = text.find('x');
@@ -94,6 +95,11 @@ ViewerFrame::ViewerFrame(wxWindow* parent, std::unique_ptr<ViewedLog> log)
 ViewerFrame::~ViewerFrame() {
     timer_.Stop();
     log_->cancelReading();
+}
+
+bool ViewerFrame::Destroy() {
+    timer_.Stop();
+    return wxFrame::Destroy();
 }
 
 void ViewerFrame::BuildControls() {

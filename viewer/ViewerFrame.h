@@ -27,6 +27,8 @@ class ViewerFrame : public wxFrame {
   public:
     ViewerFrame(wxWindow* parent, std::unique_ptr<ViewedLog> log);
     ~ViewerFrame() override;
+    // Stops taking news at once: what the log reads may go before the frame is deleted.
+    bool Destroy() override;
 
     // For tests and for the owner: the parts a user reaches.
     ViewedLog& Log() const { return *log_; }

@@ -20,6 +20,7 @@
 #include "tests/support/wx/WaitUntil.h"
 #include "viewer/ChartPane.h"
 #include "viewer/FileLog.h"
+#include "viewer/HistoryLog.h"
 #include "viewer/ViewerFrame.h"
 
 namespace tarnel::viewer {
@@ -391,6 +392,50 @@ TEST_F(ViewerWindowTest, ABigLogIsUsableWhileItIsReadAndACancelKeepsTheRowsRead)
     EXPECT_FALSE(f.Progress().IsShown());
     press(WXK_END);
     EXPECT_EQ(readout().at(0), "No.=" + std::to_string(rows));
+}
+
+TEST_F(ViewerWindowTest, AFullHistoryMovesOnUnderTheCursorAndANewWatchStartsAgain) {
+    SampleHistory history;
+    const auto records = ViewerWindowTest::records(SampleHistory::kCapacity + 10);
+    std::size_t added = 0;
+    const auto add = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            history.append(records[added++], GraphQuantity::Cpu);
+        }
+    };
+    add(SampleHistory::kCapacity - 2);
+    frame = new ViewerFrame(nullptr, std::make_unique<HistoryLog>(
+                                         history, [] { return std::string("/usr/bin/busy"); }));
+    ViewerFrame& f = *frame;
+    EXPECT_EQ(f.GetTitle(), "Watch history of busy - Tarnel");
+    EXPECT_EQ(f.Log().rowCount(), std::size_t{SampleHistory::kCapacity - 2});
+    press(WXK_HOME);
+    for (int i = 0; i < 4; ++i) {
+        press(WXK_RIGHT);
+    }
+    const std::string fifth = readout().at(1);
+    EXPECT_EQ(readout().at(0), "No.=5");
+
+    // Five more: the three oldest leave the ring, the cursor keeps its sample, which a Save
+    // would now number 2.
+    add(5);
+    f.TakeNews();
+    EXPECT_EQ(f.Log().rowCount(), std::size_t{SampleHistory::kCapacity});
+    EXPECT_EQ(readout().at(0), "No.=2");
+    EXPECT_EQ(readout().at(1), fifth);
+    // Its own sample gone, the cursor takes the oldest left.
+    add(3);
+    f.TakeNews();
+    EXPECT_EQ(readout().at(0), "No.=1");
+
+    history.reset();
+    add(2);
+    f.TakeNews();
+    EXPECT_EQ(f.Log().rowCount(), 2u);
+    EXPECT_EQ(readout().at(0), "No.=2");
+    // Before the history it reads.
+    f.Destroy();
+    frame = nullptr;
 }
 
 }  // namespace
