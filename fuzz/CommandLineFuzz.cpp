@@ -1,5 +1,5 @@
 // The command line: whatever the words, the parse gives either a one-line reason or options the
-// record can run with.
+// record, the plot or the viewer can run with.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const CommandLine& line = std::get<CommandLine>(parsed);
+    if (line.command == Command::Plot) {
+        const PlotOptions& p = line.plot;
+        require(!p.log.empty() && !p.out.empty(), "a plot names its log and its image");
+        require(p.width >= kPlotSideMin && p.width <= kPlotSideMax && p.height >= kPlotSideMin &&
+                    p.height <= kPlotSideMax,
+                "the image's size is within its limits");
+        for (const auto& spec : {p.from, p.to}) {
+            require(!spec || spec->offsetMs >= 0, "a duration from an end is not negative");
+        }
+        return 0;
+    }
+    if (line.command == Command::View) {
+        require(!line.viewLog.empty(), "the viewer names its log");
+        return 0;
+    }
     if (line.command != Command::Record) {
         return 0;
     }
@@ -38,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!r.count || *r.count > 0, "a count is positive");
     require(!r.forMs || *r.forMs > 0, "a duration is positive");
     require(!r.out || !r.out->empty(), "an output names a file");
+    require(!r.plot || r.plot->size() > 4, "a plot names an image");
     return 0;
 }

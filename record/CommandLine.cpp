@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "engine/watch/CycleSetting.h"
@@ -14,7 +15,10 @@ namespace tarnel::record {
 const std::string_view kUsage =
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
-    "                     [--out FILE] [--quiet]\n"
+    "                     [--out FILE] [--plot IMAGE] [--quiet]\n"
+    "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
+    "                   [--size WxH]\n"
+    "       tarnel view FILE\n"
     "       tarnel --help | --version\n";
 
 const std::string_view kHelp =
@@ -22,7 +26,10 @@ const std::string_view kHelp =
     "\n"
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
-    "                     [--out FILE] [--quiet]\n"
+    "                     [--out FILE] [--plot IMAGE] [--quiet]\n"
+    "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
+    "                   [--size WxH]\n"
+    "       tarnel view FILE\n"
     "       tarnel --help | --version\n"
     "\n"
     "Without arguments Tarnel opens its window, which needs a display.\n"
@@ -46,6 +53,9 @@ const std::string_view kHelp =
     "                   redirection writes it, and keeps its owner, mode and links; its old\n"
     "                   contents go only when the first sample comes. A FILE that another\n"
     "                   record is writing is refused; a FIFO or a device is written as a stream\n"
+    "  --plot IMAGE     when the record ends, draw CPU and memory usage over its whole time\n"
+    "                   into IMAGE (.png or .svg), as tarnel plot does; from the log of --out,\n"
+    "                   or from a temporary one without it\n"
     "  --quiet          no line per sample on standard output\n"
     "\n"
     "The record takes its baseline at the start and sample n n cycles later: --for D at a\n"
@@ -59,6 +69,22 @@ const std::string_view kHelp =
     "SIGINT, SIGTERM and SIGHUP end the record at once, also while it waits for a reader of\n"
     "a FIFO or for room on standard output.\n"
     "\n"
+    "tarnel plot draws a watch log (written by the window's Save or by tarnel record) as a\n"
+    "time chart into a PNG or SVG image, without a display:\n"
+    "  --out IMAGE      the image to write: its name ends in .png or .svg\n"
+    "  --show Q,...     the quantities to draw, by column title (\"CPU[%]\", \"IO Read\") or\n"
+    "                   its first words (CPU, Memory, \"Perf.Disk Read\"): the first column\n"
+    "                   that matches; default CPU[%] and Memory Usage\n"
+    "  --from TIME      the start of the time shown, default the first sample; TIME is a\n"
+    "  --to TIME        local YYYY/MM/DD HH:MM[:SS] (or YYYY-MM-DD), a time of day HH:MM[:SS]\n"
+    "                   on the log's first day or the day after, +DURATION after the first\n"
+    "                   sample or -DURATION before the last (seconds, or with s, m or h)\n"
+    "  --size WxH       the image's size in pixels (default 1200x600), 64 to 16384 a side\n"
+    "Each quantity has its colour and legend entry, each unit its axis; gaps in time (a\n"
+    "program that restarted, a record stopped and started) show as bands without lines.\n"
+    "\n"
+    "tarnel view opens the log viewer window on FILE; it needs a display.\n"
+    "\n"
     "  --help           print this help and exit\n"
     "  --version        print the name and version and exit\n"
     "\n"
@@ -66,7 +92,9 @@ const std::string_view kHelp =
     "  0  success; a record ended by a signal is a success, with every sample so far written\n"
     "  1  the record failed: the process does not exist or cannot be read, the --file PATH\n"
     "     does not exist, FILE cannot be written or another record writes it, or a write\n"
-    "     failed part-way (a full disk); or the window found no display\n"
+    "     failed part-way (a full disk); the plot failed: its log cannot be read, is not a\n"
+    "     Tarnel log or holds no sample, a quantity of --show is not in it, the time shown\n"
+    "     is empty, or the image cannot be written; or the window found no display\n"
     "  2  the command line is wrong\n";
 
 namespace {
@@ -102,9 +130,9 @@ std::optional<std::int64_t> integer(std::string_view text) {
     return end == text.data() + text.size() ? std::optional(value) : std::nullopt;
 }
 
-// Seconds, or a number with an s, m or h suffix; a decimal fraction is allowed. Null with the
-// reason when it is not one, is negative or is zero.
-std::variant<std::int64_t, std::string> duration(std::string_view text) {
+// Seconds, or a number with an s, m or h suffix; a decimal fraction is allowed. The reason
+// when it is not one, is negative or is zero.
+std::variant<std::int64_t, std::string> duration(std::string_view option, std::string_view text) {
     double unitMs = 1000;
     std::string_view number = text;
     if (!number.empty()) {
@@ -129,51 +157,176 @@ std::variant<std::int64_t, std::string> duration(std::string_view text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(),
                                            value, std::chars_format::fixed);
+    const std::string name(option);
     if (magnitude.empty() || magnitude.front() == '+' || ec != std::errc() ||
         end != magnitude.data() + magnitude.size() || !std::isfinite(value)) {
-        return "--for needs a duration (seconds, or a number with s, m or h), not " + quoted(text);
+        return name + " needs a duration (seconds, or a number with s, m or h), not " +
+               quoted(text);
     }
     if (negative && value != 0) {
-        return "--for cannot be negative: " + quoted(text);
+        return name + " cannot be negative: " + quoted(text);
     }
     const double ms = value * unitMs;
     // Beyond a thousand years is as good as for ever, and stays far inside 64 bits.
     constexpr double kLongestMs = 1000.0 * 365.25 * 24 * 3600 * 1000;
     if (ms < 1) {
-        return "--for must be longer than zero: " + quoted(text);
+        return name + " must be longer than zero: " + quoted(text);
     }
     return static_cast<std::int64_t>(std::min(ms, kLongestMs));
 }
 
-class RecordParser {
+// An image file name: it ends in .png or .svg.
+std::optional<CommandLineError> imageName(std::string_view option, std::string_view value) {
+    std::string end(value.substr(value.size() >= 4 ? value.size() - 4 : 0));
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (value.size() <= 4 || (end != ".png" && end != ".svg")) {
+        return error(std::string(option) + " needs an image name ending in .png or .svg, not " +
+                     quoted(value));
+    }
+    return std::nullopt;
+}
+
+// Exactly width digits at text[at..] as a number, or -1.
+int digitsAt(std::string_view text, std::size_t at, std::size_t width) {
+    if (at + width > text.size()) {
+        return -1;
+    }
+    int v = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        v = v * 10 + (text[i] - '0');
+    }
+    return v;
+}
+
+// "HH:MM" or "HH:MM:SS" at text[at..], to its end.
+bool timeOfDay(std::string_view text, std::size_t at, TimeSpec& t) {
+    const std::size_t size = text.size() - at;
+    t.hour = digitsAt(text, at, 2);
+    t.minute = size >= 5 && text[at + 2] == ':' ? digitsAt(text, at + 3, 2) : -1;
+    t.second = 0;
+    if (size == 8 && text[at + 5] == ':') {
+        t.second = digitsAt(text, at + 6, 2);
+    } else if (size != 5) {
+        return false;
+    }
+    return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+           t.second <= 59;
+}
+
+// A local date and time as the log writes it ("2026/03/07 09:05:02") or with "-" and "T";
+// a time of day; or a duration after the first sample ("+10m") or before the last ("-3m").
+std::variant<TimeSpec, std::string> timeSpec(std::string_view option, std::string_view text) {
+    TimeSpec t;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        auto ms = duration(option, text.substr(1));
+        if (auto* reason = std::get_if<std::string>(&ms)) {
+            return std::move(*reason);
+        }
+        t.kind = text.starts_with('+') ? TimeSpec::Kind::FromStart : TimeSpec::Kind::BeforeEnd;
+        t.offsetMs = std::get<std::int64_t>(ms);
+        return t;
+    }
+    const char dateMark = text.size() >= 10 ? text[4] : '\0';
+    if ((dateMark == '/' || dateMark == '-') && text[7] == dateMark) {
+        t.year = digitsAt(text, 0, 4);
+        t.month = digitsAt(text, 5, 2);
+        t.day = digitsAt(text, 8, 2);
+        const bool dateOnly = text.size() == 10;
+        const bool withTime =
+            text.size() > 11 && (text[10] == ' ' || text[10] == 'T') && timeOfDay(text, 11, t);
+        if (t.year >= 0 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+            (dateOnly || withTime)) {
+            if (dateOnly) {
+                t.hour = t.minute = t.second = 0;
+            }
+            t.kind = TimeSpec::Kind::Calendar;
+            return t;
+        }
+    } else if (timeOfDay(text, 0, t)) {
+        t.kind = TimeSpec::Kind::TimeOfDay;
+        return t;
+    }
+    return std::string(option) +
+           " needs a time: YYYY/MM/DD HH:MM[:SS], HH:MM[:SS], +DURATION after the first sample "
+           "or -DURATION before the last, not " +
+           quoted(text);
+}
+
+// The options after a command: "--name value" or "--name=value" for the valued ones, each at
+// most once, "--help" anywhere. Words that are no option go to positional().
+class OptionParser {
   public:
+    virtual ~OptionParser() = default;
+
     ParsedCommandLine parse(Words words) {
         for (std::size_t i = 0; i < words.size(); ++i) {
             std::string_view word = words[i];
             if (word == "--help") {
-                return CommandLine{Command::Help, {}, {}};
+                return CommandLine{Command::Help, {}, {}, {}, {}};
             }
-            if (word == "--quiet") {
-                if (std::exchange(line_.record.quiet, true)) {
-                    return twice(word);
-                }
-                continue;
-            }
-            std::string_view value;
-            if (const std::size_t eq = word.find('=');
-                word.starts_with("--") && eq != std::string_view::npos) {
-                value = word.substr(eq + 1);
-                word = word.substr(0, eq);
+            std::optional<CommandLineError> failed;
+            if (!word.starts_with("--") || word == "--") {
+                failed = positional(word);
+            } else if (const std::size_t eq = word.find('='); eq != std::string_view::npos) {
+                failed = named(word.substr(0, eq), word.substr(eq + 1), true);
             } else if (isValued(word)) {
                 if (i + 1 == words.size()) {
                     return error(std::string(word) + " needs a value");
                 }
-                value = words[++i];
+                failed = named(word, words[++i], true);
+            } else {
+                failed = named(word, {}, false);
             }
-            if (auto failed = option(word, value)) {
+            if (failed) {
                 return *failed;
             }
         }
+        return finish();
+    }
+
+  protected:
+    virtual bool isValued(std::string_view name) const = 0;
+    virtual bool isFlag(std::string_view) const { return false; }
+    virtual std::optional<CommandLineError> option(std::string_view name,
+                                                   std::string_view value) = 0;
+    virtual std::optional<CommandLineError> positional(std::string_view word) {
+        return error((word.starts_with("-") ? "unknown option " : "unexpected word ") +
+                     quoted(word));
+    }
+    virtual ParsedCommandLine finish() = 0;
+
+  private:
+    std::optional<CommandLineError> named(std::string_view name, std::string_view value,
+                                          bool hasValue) {
+        if (isFlag(name) && hasValue) {
+            return error(std::string(name) + " takes no value");
+        }
+        if (!isFlag(name) && !isValued(name)) {
+            return error("unknown option " + quoted(name));
+        }
+        if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) {
+            return error(std::string(name) + " is given twice");
+        }
+        seen_.push_back(name);
+        return option(name, value);
+    }
+
+    std::vector<std::string_view> seen_;
+};
+
+class RecordParser final : public OptionParser {
+  private:
+    bool isValued(std::string_view word) const override {
+        return word == "--pid" || word == "--file" || word == "--cycle" || word == "--for" ||
+               word == "--count" || word == "--out" || word == "--plot";
+    }
+    bool isFlag(std::string_view word) const override { return word == "--quiet"; }
+
+    ParsedCommandLine finish() override {
         const RecordOptions& r = line_.record;
         if (r.pid && r.file) {
             return error("give one target, --pid or --file, not both");
@@ -188,28 +341,11 @@ class RecordParser {
         return line_;
     }
 
-  private:
-    static bool isValued(std::string_view word) {
-        return word == "--pid" || word == "--file" || word == "--cycle" || word == "--for" ||
-               word == "--count" || word == "--out";
-    }
-
-    static CommandLineError twice(std::string_view option) {
-        return error(std::string(option) + " is given twice");
-    }
-
-    std::optional<CommandLineError> option(std::string_view name, std::string_view value) {
+    std::optional<CommandLineError> option(std::string_view name, std::string_view value) override {
         RecordOptions& r = line_.record;
         if (name == "--quiet") {
-            return error("--quiet takes no value");
-        }
-        if (!isValued(name)) {
-            return error("unknown option " + quoted(name));
-        }
-        if (!seen_.insert(name)) {
-            return twice(name);
-        }
-        if (name == "--pid") {
+            r.quiet = true;
+        } else if (name == "--pid") {
             const auto pid = integer(value);
             if (!pid || *pid <= 0 || *pid > std::numeric_limits<std::int32_t>::max()) {
                 return error("--pid needs a process identifier, not " + quoted(value));
@@ -234,7 +370,7 @@ class RecordParser {
                                   std::to_string(r.cycleMs) + " ms";
             }
         } else if (name == "--for") {
-            auto ms = duration(value);
+            auto ms = duration(name, value);
             if (auto* reason = std::get_if<std::string>(&ms)) {
                 return error(std::move(*reason));
             }
@@ -245,6 +381,11 @@ class RecordParser {
                 return error("--count needs a number of samples above 0, not " + quoted(value));
             }
             r.count = *n;
+        } else if (name == "--plot") {
+            if (auto failed = imageName(name, value)) {
+                return failed;
+            }
+            r.plot = std::string(value);
         } else {
             if (value.empty()) {
                 return error("--out needs a file name");
@@ -254,23 +395,94 @@ class RecordParser {
         return std::nullopt;
     }
 
-    // The valued options met so far.
-    struct Seen {
-        std::string_view names[6];
-        std::size_t size = 0;
-        bool insert(std::string_view name) {
-            for (std::size_t i = 0; i < size; ++i) {
-                if (names[i] == name) {
-                    return false;
-                }
-            }
-            names[size++] = name;
-            return true;
-        }
-    };
+    CommandLine line_{Command::Record, {}, {}, {}, {}};
+};
 
-    CommandLine line_{Command::Record, {}, {}};
-    Seen seen_;
+// "WxH", each side within the plot's limits.
+std::optional<std::pair<int, int>> imageSize(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto w = integer(text.substr(0, x));
+    const auto h = integer(text.substr(x + 1));
+    if (!w || !h || *w < kPlotSideMin || *w > kPlotSideMax || *h < kPlotSideMin ||
+        *h > kPlotSideMax) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+class PlotParser final : public OptionParser {
+  private:
+    bool isValued(std::string_view word) const override {
+        return word == "--out" || word == "--show" || word == "--from" || word == "--to" ||
+               word == "--size";
+    }
+
+    std::optional<CommandLineError> positional(std::string_view word) override {
+        if (word.starts_with("-") || !line_.plot.log.empty()) {
+            return OptionParser::positional(word);
+        }
+        if (word.empty()) {
+            return error("plot needs a log file, not an empty name");
+        }
+        line_.plot.log = std::string(word);
+        return std::nullopt;
+    }
+
+    ParsedCommandLine finish() override {
+        const PlotOptions& p = line_.plot;
+        if (p.log.empty()) {
+            return error("plot needs a log file: tarnel plot FILE --out IMAGE");
+        }
+        if (p.out.empty()) {
+            return error("plot needs --out IMAGE, a name ending in .png or .svg");
+        }
+        return line_;
+    }
+
+    std::optional<CommandLineError> option(std::string_view name, std::string_view value) override {
+        PlotOptions& p = line_.plot;
+        if (name == "--out") {
+            if (auto failed = imageName(name, value)) {
+                return failed;
+            }
+            p.out = std::string(value);
+        } else if (name == "--show") {
+            std::string_view rest = value;
+            while (true) {
+                const std::size_t comma = rest.find(',');
+                const std::string_view item = rest.substr(0, comma);
+                if (item.empty()) {
+                    return error("--show needs quantities separated by commas, not " +
+                                 quoted(value));
+                }
+                p.show.emplace_back(item);
+                if (comma == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(comma + 1);
+            }
+        } else if (name == "--size") {
+            const auto size = imageSize(value);
+            if (!size) {
+                return error("--size needs WIDTHxHEIGHT in pixels, each " +
+                             std::to_string(kPlotSideMin) + " to " + std::to_string(kPlotSideMax) +
+                             ", not " + quoted(value));
+            }
+            std::tie(p.width, p.height) = *size;
+        } else {
+            auto time = timeSpec(name, value);
+            if (auto* reason = std::get_if<std::string>(&time)) {
+                return error(std::move(*reason));
+            }
+            (name == "--from" ? p.from : p.to) = std::get<TimeSpec>(time);
+        }
+        return std::nullopt;
+    }
+
+    CommandLine line_{Command::Plot, {}, {}, {}, {}};
 };
 
 }  // namespace
@@ -283,8 +495,24 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     if (first == "record") {
         return RecordParser().parse(args.subspan(1));
     }
+    if (first == "plot") {
+        return PlotParser().parse(args.subspan(1));
+    }
+    if (first == "view") {
+        const auto rest = args.subspan(1);
+        if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+            return CommandLine{Command::Help, {}, {}, {}, {}};
+        }
+        if (rest.size() != 1 || rest.front().empty() || rest.front().starts_with("-")) {
+            return error(
+                rest.empty() || rest.front().empty() ? "view needs a log file: tarnel view FILE"
+                : rest.size() > 1 ? "view opens one log file, not " + std::to_string(rest.size())
+                                  : "unknown option " + quoted(rest.front()));
+        }
+        return CommandLine{Command::View, {}, {}, std::string(rest.front()), {}};
+    }
     if ((first == "--help" || first == "--version") && args.size() == 1) {
-        return CommandLine{first == "--help" ? Command::Help : Command::Version, {}, {}};
+        return CommandLine{first == "--help" ? Command::Help : Command::Version, {}, {}, {}, {}};
     }
     if (first == "--help" || first == "--version") {
         return error(std::string(first) + " takes no arguments");

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/StopSignals.h"
 #include "record/FileTarget.h"
+#include "record/PlotProgram.h"
 #include "record/Recorder.h"
 
 namespace tarnel::record {
@@ -141,12 +143,53 @@ void noteWaiting(Platform& platform, const std::string& path) {
     report("waiting for a process started from " + quoted(path));
 }
 
+// The log a --plot without --out is drawn from, removed when the record ends.
+class TemporaryLog {
+  public:
+    TemporaryLog() {
+        const char* folder = std::getenv("TMPDIR");
+        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                "/tarnel-record-XXXXXX";
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            error_ = errno;
+            path_.clear();
+        } else {
+            ::close(fd);
+        }
+    }
+    ~TemporaryLog() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    TemporaryLog(const TemporaryLog&) = delete;
+    TemporaryLog& operator=(const TemporaryLog&) = delete;
+
+    const std::string& path() const { return path_; }
+    int error() const { return error_; }
+
+  private:
+    std::string path_;
+    int error_ = 0;
+};
+
 }  // namespace
 
 int runRecordProgram(const CommandLine& line) {
     RecordOptions options = line.record;
     if (line.cycleNote) {
         report(*line.cycleNote);
+    }
+    std::optional<TemporaryLog> temporaryLog;
+    if (options.plot && !options.out) {
+        temporaryLog.emplace();
+        if (temporaryLog->path().empty()) {
+            report("Cannot make a temporary log for --plot: " +
+                   std::generic_category().message(temporaryLog->error()));
+            return 1;
+        }
+        options.out = temporaryLog->path();
     }
     // A closed standard output must end the record through a failed write, not kill it.
     ::signal(SIGPIPE, SIG_IGN);
@@ -214,6 +257,16 @@ int runRecordProgram(const CommandLine& line) {
     if (outcome.end == RecordEnd::TargetEnded) {
         report("process " + std::to_string(*options.pid) + " ended after " +
                std::to_string(outcome.samples) + " samples");
+    }
+    if (options.plot) {
+        if (outcome.samples == 0) {
+            report("no sample was taken: no plot is drawn");
+            return 1;
+        }
+        PlotOptions plot;
+        plot.log = *options.out;
+        plot.out = *options.plot;
+        return runPlotProgram(plot);
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The program's entry: the command line is read before the toolkit starts, so that the help,
-// the version and the record run where there is no display.
+// the version, the record and the plot run where there is no display.
 #include <cstdio>
 #include <string_view>
 #include <variant>
@@ -7,6 +7,7 @@
 
 #include "app/main/CTarnelApp.h"
 #include "record/CommandLine.h"
+#include "record/PlotProgram.h"
 #include "record/RecordProgram.h"
 #include "res/Version.h"
 
@@ -43,7 +44,10 @@ int main(int argc, char** argv) {
             return 0;
         case tarnel::record::Command::Record:
             return tarnel::record::runRecordProgram(line);
+        case tarnel::record::Command::Plot:
+            return tarnel::record::runPlotProgram(line.plot);
         case tarnel::record::Command::Window:
+        case tarnel::record::Command::View:
             break;
     }
     return runWindow(argc, argv);

@@ -230,8 +230,9 @@ void LogParser::finish(LogChunk& out) {
         carry_.clear();
     }
     if (reading() && !titlesRead_) {
-        refuse(1, line_ == 0 ? "the file is empty, not a Tarnel log"
-                             : "the file ends before the column titles of a Tarnel log");
+        ++line_;  // the line that is missing
+        refuse(1, line_ == 1 ? "the file is empty, not a Tarnel log"
+                             : "not a Tarnel log: the file ends before its column titles");
     }
     settle(out);
 }
@@ -262,7 +263,7 @@ void LogParser::headLine(std::string_view text) {
                 text.remove_prefix(kBom.size());
             }
             if (!text.starts_with(kLogProcessLabel)) {
-                refuse(1, "not a Tarnel log: it begins with \"Process\" and a tab");
+                refuse(1, "not a Tarnel log, which begins with \"Process\" and a tab");
                 return;
             }
             head_.emplace();
@@ -427,7 +428,8 @@ void LogParser::settle(LogChunk& out) {
         out.axisMs.push_back(lastAxisMs_);
         out.breakBefore.push_back(k == 0 && gap ? 1 : 0);
     }
-    lastSecond_ = second;
+    // A time that went back is a break; the next step is measured from the latest time.
+    lastSecond_ = lastSecond_ ? std::max(*lastSecond_, second) : second;
     lastRunRows_ = n;
     pendingCells_.erase(pendingCells_.begin(), pendingCells_.begin() + settled);
     pendingOffsets_.clear();

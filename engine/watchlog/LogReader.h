@@ -61,7 +61,7 @@ LogReadResult readLogFile(const std::string& path);
 class LogLoader {
   public:
     // wake, when given, is called on the reading thread each time new rows or the end can be
-    // polled (to post an event to the window); it must not call back into the loader.
+    // polled (to post an event to the window); of the loader it may call cancel() alone.
     explicit LogLoader(std::string path, std::function<void()> wake = {});
     ~LogLoader();  // cancels and waits for the thread
     LogLoader(const LogLoader&) = delete;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "record/CommandLine.h"
@@ -84,6 +85,65 @@ TEST(CommandLine, ACycleOutsideItsRangeIsClampedWithANote) {
     }
 }
 
+TEST(CommandLine, ReadsThePlotTheViewAndTheRecordsPlot) {
+    const ParsedCommandLine parsed =
+        parse({"plot", "--show=CPU,Perf.Disk Read [MB/s]", "week.log", "--out", "w.SVG", "--from",
+               "2026/03/07 09:05", "--to=-3m", "--size", "800x400"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.command, Command::Plot);
+    const PlotOptions& p = line.plot;
+    EXPECT_EQ(p.log, "week.log");
+    EXPECT_EQ(p.out, "w.SVG");
+    EXPECT_EQ(p.show, (std::vector<std::string>{"CPU", "Perf.Disk Read [MB/s]"}));
+    ASSERT_TRUE(p.from && p.to);
+    EXPECT_EQ(p.from->kind, TimeSpec::Kind::Calendar);
+    EXPECT_EQ(std::tie(p.from->year, p.from->month, p.from->day, p.from->hour, p.from->minute,
+                       p.from->second),
+              std::make_tuple(2026, 3, 7, 9, 5, 0));
+    EXPECT_EQ(p.to->kind, TimeSpec::Kind::BeforeEnd);
+    EXPECT_EQ(p.to->offsetMs, 180000);
+    EXPECT_EQ(std::pair(p.width, p.height), std::pair(800, 400));
+
+    const auto defaults = std::get<CommandLine>(parse({"plot", "a.log", "--out", "a.png"})).plot;
+    EXPECT_TRUE(defaults.show.empty());
+    EXPECT_FALSE(defaults.from || defaults.to);
+    EXPECT_EQ(std::pair(defaults.width, defaults.height), std::pair(1200, 600));
+
+    const struct {
+        std::string_view text;
+        TimeSpec::Kind kind;
+        int hour, minute, second;
+        std::int64_t offsetMs;
+    } times[] = {
+        {"2026-03-07T23:59:58", TimeSpec::Kind::Calendar, 23, 59, 58, 0},
+        {"2026/03/07", TimeSpec::Kind::Calendar, 0, 0, 0, 0},
+        {"14:05", TimeSpec::Kind::TimeOfDay, 14, 5, 0, 0},
+        {"14:05:09", TimeSpec::Kind::TimeOfDay, 14, 5, 9, 0},
+        {"+90", TimeSpec::Kind::FromStart, 0, 0, 0, 90000},
+        {"-1.5h", TimeSpec::Kind::BeforeEnd, 0, 0, 0, 5400000},
+    };
+    for (const auto& t : times) {
+        const auto parsedTime = parse({"plot", "a.log", "--out", "a.png", "--from", t.text});
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsedTime)) << t.text;
+        const TimeSpec& from = *std::get<CommandLine>(parsedTime).plot.from;
+        EXPECT_EQ(from.kind, t.kind) << t.text;
+        EXPECT_EQ(std::tie(from.hour, from.minute, from.second),
+                  std::tie(t.hour, t.minute, t.second))
+            << t.text;
+        EXPECT_EQ(from.offsetMs, t.offsetMs) << t.text;
+    }
+
+    const auto view = std::get<CommandLine>(parse({"view", "/var/log/busy week.log"}));
+    EXPECT_EQ(view.command, Command::View);
+    EXPECT_EQ(view.viewLog, "/var/log/busy week.log");
+    EXPECT_EQ(recordOf({"record", "--pid", "3", "--plot", "end.png"}).plot, "end.png");
+    for (auto words : {std::vector<std::string_view>{"plot", "--help"},
+                       std::vector<std::string_view>{"view", "--help"}}) {
+        EXPECT_EQ(std::get<CommandLine>(parse(words)).command, Command::Help);
+    }
+}
+
 TEST(CommandLine, RefusesWhatItCannotRunWithOneLine) {
     const std::vector<std::vector<std::string_view>> cases = {
         {"record"},
@@ -115,6 +175,29 @@ TEST(CommandLine, RefusesWhatItCannotRunWithOneLine) {
         {"watch"},
         {"--verbose"},
         {"--version", "--help"},
+        {"record", "--pid", "1", "--plot", "graph.jpg"},
+        {"plot"},
+        {"plot", "a.log"},
+        {"plot", "--out", "g.png"},
+        {"plot", "a.log", "b.log", "--out", "g.png"},
+        {"plot", "a.log", "--out", "g"},
+        {"plot", "a.log", "--out", ".png"},
+        {"plot", "a.log", "--out", "g.png", "--size", "800"},
+        {"plot", "a.log", "--out", "g.png", "--size", "63x400"},
+        {"plot", "a.log", "--out", "g.png", "--size", "800x16385"},
+        {"plot", "a.log", "--out", "g.png", "--show", "CPU,,Memory"},
+        {"plot", "a.log", "--out", "g.png", "--show", ""},
+        {"plot", "a.log", "--out", "g.png", "--from", "yesterday"},
+        {"plot", "a.log", "--out", "g.png", "--from", "25:00"},
+        {"plot", "a.log", "--out", "g.png", "--to", "2026/13/01 10:00"},
+        {"plot", "a.log", "--out", "g.png", "--to", "+3x"},
+        {"plot", "a.log", "--out", "g.png", "--to", "2026/03/07 9:05"},
+        {"plot", "a.log", "--out", "g.png", "--from", "+1m", "--from", "+2m"},
+        {"plot", "a.log", "--out", "g.png", "--quiet"},
+        {"view"},
+        {"view", ""},
+        {"view", "a.log", "b.log"},
+        {"view", "--out", "a.log"},
     };
     for (const auto& words : cases) {
         std::string shown;
