@@ -220,6 +220,52 @@ TEST_F(ViewerWindowTest, KeysStepThroughSamplesAcrossTheGapAndToTheEnds) {
     EXPECT_NE(shownRow(), "No.=100");
 }
 
+TEST_F(ViewerWindowTest, TheWheelZoomsAroundThePointerADragPansAndAClickPlacesTheCursor) {
+    ViewerFrame& f = open(save(records(100)));
+    ChartPane& chart = f.Chart();
+    const auto timeAt = [&](double x) { return f.Log().timeAtX({&f.Nav().state(), f.Shown()}, x); };
+    // The pointer's time is known once the chart has been drawn.
+    ASSERT_TRUE(test::waitUntil([&] { return timeAt(chart.GetClientSize().x / 2).has_value(); }));
+    const auto mouse = [&](wxEventType type, int x, int rotation = 0, bool leftDown = false) {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = chart.GetClientSize().y / 2;
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_leftDown = leftDown;
+        event.SetEventObject(&chart);
+        chart.GetEventHandler()->ProcessEvent(event);
+    };
+    const int x = chart.GetClientSize().x / 3;
+    const double under = *timeAt(x);
+    const double whole = f.Nav().state().to - f.Nav().state().from;
+    mouse(wxEVT_MOUSEWHEEL, x, 120);
+    EXPECT_NEAR(f.Nav().state().to - f.Nav().state().from, whole * 0.8, 1e-6);
+    EXPECT_NEAR(*timeAt(x), under, 1e-4);
+    mouse(wxEVT_MOUSEWHEEL, x, -120);
+    EXPECT_NEAR(f.Nav().state().to - f.Nav().state().from, whole, 1e-6);
+
+    for (int i = 0; i < 10; ++i) {
+        mouse(wxEVT_MOUSEWHEEL, x, 120);
+    }
+    // Dragging left by a hundred pixels brings later time under the pointer.
+    const double from = f.Nav().state().from;
+    const double perPixel = *timeAt(x + 1) - *timeAt(x);
+    mouse(wxEVT_LEFT_DOWN, x + 100, 0, true);
+    mouse(wxEVT_MOTION, x + 50, 0, true);
+    mouse(wxEVT_MOTION, x, 0, true);
+    mouse(wxEVT_LEFT_UP, x);
+    EXPECT_NEAR(f.Nav().state().from, from + 100 * perPixel, 1e-4);
+    EXPECT_EQ(readout().at(0), "No.=100");  // a drag does not move the cursor
+
+    // A click puts the cursor on the last sample at or before the time under the pointer.
+    const auto sample = lastSampleAtOrBefore(f.Log().times(), *timeAt(x));
+    ASSERT_TRUE(sample);
+    mouse(wxEVT_LEFT_DOWN, x, 0, true);
+    mouse(wxEVT_LEFT_UP, x);
+    EXPECT_EQ(readout().at(0), "No.=" + std::to_string(*sample + 1));
+}
+
 TEST_F(ViewerWindowTest, GoToTimeLandsOnTheLastSampleAtOrBeforeTheTypedTime) {
     const std::string path = save(records(100));
     ViewerFrame& f = open(path);
