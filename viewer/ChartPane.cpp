@@ -110,6 +110,13 @@ void ChartPane::OnCaptureLost(wxMouseCaptureLostEvent&) {
 }
 
 void ChartPane::OnKeyDown(wxKeyEvent& event) {
+    // The chart wants the arrows, so the toolkit leaves Tab to it as well: it moves on as Tab
+    // does everywhere else.
+    if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+        Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
+                                   : wxNavigationKeyEvent::IsForward);
+        return;
+    }
     if (!actions_.key(event)) {
         event.Skip();
     }

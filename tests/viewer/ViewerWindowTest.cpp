@@ -1,4 +1,5 @@
 // The viewer's window on logs this program's own writer saved, driven as a user drives it.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -7,11 +8,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "chart/Chart.h"
 #include "engine/watchlog/WatchLogFile.h"
 #include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
@@ -264,6 +267,69 @@ TEST_F(ViewerWindowTest, TheWheelZoomsAroundThePointerADragPansAndAClickPlacesTh
     mouse(wxEVT_LEFT_DOWN, x, 0, true);
     mouse(wxEVT_LEFT_UP, x);
     EXPECT_EQ(readout().at(0), "No.=" + std::to_string(*sample + 1));
+}
+
+TEST_F(ViewerWindowTest, TabLeavesTheChartForTheNextControlAndShiftTabComesBack) {
+    ViewerFrame& f = open(save(records(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return f.IsActive(); }));
+    f.Chart().SetFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return wxWindow::FindFocus() == &f.Chart(); }));
+    press(WXK_TAB);
+    EXPECT_TRUE(test::waitUntil([&] { return wxWindow::FindFocus() != &f.Chart(); }));
+    const wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_TRUE(focus == &f.Readout() || focus->GetParent() == &f.Readout());
+
+    f.Chart().SetFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return wxWindow::FindFocus() == &f.Chart(); }));
+    wxKeyEvent back(wxEVT_KEY_DOWN);
+    back.m_keyCode = WXK_TAB;
+    back.m_shiftDown = true;
+    f.Chart().GetEventHandler()->ProcessEvent(back);
+    EXPECT_TRUE(test::waitUntil([&] { return wxWindow::FindFocus() == &f.Quantities(); }));
+}
+
+TEST_F(ViewerWindowTest, AGapInTimeIsABreakNotALineAcrossIt) {
+    ViewerFrame& f = open(save(records(100)));
+    // Drawn as the window draws it, the whole log: forty seconds, an hour away, sixty seconds.
+    constexpr int kWidth = 1000;
+    constexpr int kHeight = 400;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    const ShownChart shown{&f.Nav().state(), f.Shown(), false};
+    f.Log().draw(cr, kWidth, kHeight, shown);
+    cairo_surface_flush(surface);
+    const chart::Rgb line = chart::seriesColour(chart::lightLook(), 2);
+    const auto isLine = [&](int x, int y) {
+        const auto* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+        const auto near = [](std::uint32_t channel, double want) {
+            return std::abs(static_cast<double>(channel) - want * 255) < 40;
+        };
+        return near(pixel >> 16 & 0xff, line.r) && near(pixel >> 8 & 0xff, line.g) &&
+               near(pixel & 0xff, line.b);
+    };
+    // Whether the line crosses the first pixel column at or after time.
+    const auto lineInColumn = [&](double time) {
+        for (int px = 0; px < kWidth; ++px) {
+            const auto t = f.Log().timeAtX(shown, px);
+            if (t && *t >= time) {
+                for (int y = 0; y < kHeight; ++y) {
+                    if (isLine(px, y)) {
+                        return true;
+                    }
+                }
+                return false;
+            }
+        }
+        return false;
+    };
+    const double first = f.Log().times().at(0);
+    EXPECT_TRUE(lineInColumn(first + 20));          // among the first samples
+    EXPECT_FALSE(lineInColumn(first + 40 + 1800));  // half an hour into the gap
+    EXPECT_TRUE(lineInColumn(first + 3600 + 70));   // among the later ones
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 TEST_F(ViewerWindowTest, GoToTimeLandsOnTheLastSampleAtOrBeforeTheTypedTime) {
