@@ -234,14 +234,20 @@ void ViewerFrame::TakeNews() {
 
 void ViewerFrame::ShowReadingState() {
     const ReadingState state = log_->readingState();
-    progress_->SetValue(static_cast<int>(std::lround(state.fraction * kProgressRange)));
-    progress_->Show(state.reading);
-    cancel_->Show(state.reading);
+    const int done = static_cast<int>(std::lround(state.fraction * kProgressRange));
+    if (progress_->GetValue() != done) {
+        progress_->SetValue(done);
+    }
     if (state.message != readingMessage_) {
         readingMessage_ = state.message;
         SetMessage(readingMessage_);
     }
-    message_->GetParent()->Layout();
+    // The row is laid out again only when the bar and its Cancel come or go.
+    if (progress_->IsShown() != state.reading) {
+        progress_->Show(state.reading);
+        cancel_->Show(state.reading);
+        message_->GetParent()->Layout();
+    }
 }
 
 void ViewerFrame::OnTimer(wxTimerEvent&) {
