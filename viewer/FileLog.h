@@ -16,6 +16,8 @@ class FileLog final : public TableLog {
 
     std::string title() const override;
     LogNews takeNews() override;
+    // The bar moves and rows arrive smoothly.
+    int newsIntervalMs() const override { return 100; }
     ReadingState readingState() const override { return state_; }
     void cancelReading() override { loader_->cancel(); }
 

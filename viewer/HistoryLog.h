@@ -20,6 +20,9 @@ class HistoryLog final : public TableLog {
 
     std::string title() const override;
     LogNews takeNews() override;
+    // Each look that finds new samples makes the whole log again (up to ten thousand lines),
+    // so it looks twice a second, whatever the watch's cycle.
+    int newsIntervalMs() const override { return 500; }
     ReadingState readingState() const override { return {}; }
     void cancelReading() override {}
 

@@ -45,8 +45,10 @@ class ViewedLog {
 
     // The window's title: the file's name, or what the history belongs to.
     virtual std::string title() const = 0;
-    // Takes in what arrived since the last call; called on the window's thread.
+    // Takes in what arrived since the last call; called on the window's thread every
+    // newsIntervalMs.
     virtual LogNews takeNews() = 0;
+    virtual int newsIntervalMs() const = 0;
     virtual ReadingState readingState() const = 0;
     // Stops reading the file; the rows read so far stay.
     virtual void cancelReading() = 0;

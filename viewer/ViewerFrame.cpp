@@ -25,7 +25,6 @@ namespace tarnel::viewer {
 
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr int kProgressRange = 1000;
 // The +/- keys narrow or widen the shown time by this much.
 constexpr double kKeyZoom = 0.5;
@@ -89,7 +88,7 @@ ViewerFrame::ViewerFrame(wxWindow* parent, std::unique_ptr<ViewedLog> log)
     BuildControls();
     Bind(wxEVT_TIMER, &ViewerFrame::OnTimer, this);
     TakeNews();
-    timer_.Start(kPollMs);
+    timer_.Start(log_->newsIntervalMs());
 }
 
 ViewerFrame::~ViewerFrame() {
