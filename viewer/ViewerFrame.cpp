@@ -10,16 +10,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <ctime>
 
-#include "ui/ProgramMessage.h"
 #include "ui/SaveFile.h"
 #include "viewer/Accessible.h"
 #include "viewer/ChartPane.h"
-#include "viewer/TypedTime.h"
+#include "viewer/TypedInput.h"
 
 namespace tarnel::viewer {
 
@@ -28,55 +24,6 @@ namespace {
 constexpr int kProgressRange = 1000;
 // The +/- keys narrow or widen the shown time by this much.
 constexpr double kKeyZoom = 0.5;
-
-CalendarTime calendarOf(double seconds) {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-double secondsOf(const CalendarTime& c) {
-    std::tm local{};
-    local.tm_year = c.year - 1900;
-    local.tm_mon = c.month - 1;
-    local.tm_mday = c.day;
-    local.tm_hour = c.hour;
-    local.tm_min = c.minute;
-    local.tm_sec = c.second;
-    local.tm_isdst = -1;
-    return static_cast<double>(std::mktime(&local));
-}
-
-// "1600x900" (or "X", spaces around either number); none for anything else or a size no
-// picture takes.
-std::optional<wxSize> parseSize(std::string text) {
-    std::replace(text.begin(), text.end(), 'X', 'x');
-    const auto cross = text.find('x');
-    if (cross == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto read = [](std::string_view part, int& value) {
-        const auto first = part.find_first_not_of(' ');
-        const auto last = part.find_last_not_of(' ');
-        if (first == std::string_view::npos) {
-            return false;
-        }
-        part = part.substr(first, last - first + 1);
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        return error == std::errc() && end == part.data() + part.size();
-    };
-    int width = 0;
-    int height = 0;
-    constexpr int kLargest = 16384;
-    if (!read(std::string_view(text).substr(0, cross), width) ||
-        !read(std::string_view(text).substr(cross + 1), height) || width < 16 || height < 16 ||
-        width > kLargest || height > kLargest) {
-        return std::nullopt;
-    }
-    return wxSize(width, height);
-}
 
 }  // namespace
 
@@ -104,12 +51,12 @@ bool ViewerFrame::Destroy() {
 void ViewerFrame::BuildControls() {
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    auto* goLabel = new wxStaticText(panel, wxID_ANY, "&Go to time:");
+    auto* goLabel = new wxStaticText(panel, wxID_ANY, "Go to time:");
     goToText_ =
         new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxSize(170, -1), wxTE_PROCESS_ENTER);
     goToText_->SetHint("2026/03/07 09:05:02");
     auto* go = new wxButton(panel, wxID_ANY, "Go");
-    auto* sizeLabel = new wxStaticText(panel, wxID_ANY, "Picture si&ze:");
+    auto* sizeLabel = new wxStaticText(panel, wxID_ANY, "Picture size:");
     sizeText_ = new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxSize(100, -1));
     sizeText_->SetHint("as shown");
     auto* savePng = new wxButton(panel, wxID_ANY, "Save &PNG...");
@@ -323,7 +270,8 @@ void ViewerFrame::GoToTypedTime() {
         return;
     }
     const double reference = times.at(nav_.state().cursor.value_or(times.count - 1));
-    const auto typed = parseTypedTime(goToText_->GetValue().utf8_string(), calendarOf(reference));
+    const auto typed =
+        parseTypedTime(goToText_->GetValue().utf8_string(), localCalendarTime(reference));
     if (!typed) {
         SetMessage(
             "Type a time as the log writes it, such as 2026/03/07 09:05:02, or a time "
@@ -332,7 +280,7 @@ void ViewerFrame::GoToTypedTime() {
     }
     // The log writes whole seconds: every sample written with the typed second is at or before
     // it, however many share that second.
-    if (!nav_.goToTime(times, secondsOf(*typed) + 0.999)) {
+    if (!nav_.goToTime(times, secondsOfLocalTime(*typed) + 0.999)) {
         SetMessage("The log begins after that time, at " + log_->timeCell(0) + ".");
         return;
     }
@@ -391,16 +339,18 @@ void ViewerFrame::SetMessage(const std::string& text) {
 }
 
 void ViewerFrame::OnSaveButton(PictureFormat format) {
-    if (!sizeText_->GetValue().empty() && !parseSize(sizeText_->GetValue().utf8_string())) {
+    const std::string typedSize = sizeText_->GetValue().utf8_string();
+    const auto size = parsePictureSize(typedSize);
+    if (!typedSize.empty() && !size) {
         SetMessage(
             "Give the picture's size as width x height in pixels, such as 1600x900, or "
             "leave it empty for the chart's size.");
         return;
     }
-    ui::SaveThroughDialog(this, [this, format](const std::string& path) {
-        const wxSize size =
-            parseSize(sizeText_->GetValue().utf8_string()).value_or(chart_->GetClientSize());
-        return log_->savePicture(path, format, size.x, size.y, View());
+    const wxSize shown = chart_->GetClientSize();
+    const PictureSize picture = size.value_or(PictureSize{shown.x, shown.y});
+    ui::SaveThroughDialog(this, [&](const std::string& path) {
+        return log_->savePicture(path, format, picture.width, picture.height, View());
     });
 }
 

@@ -1,6 +1,7 @@
-#include "viewer/TypedTime.h"
+#include "viewer/TypedInput.h"
 
 #include <charconv>
+#include <ctime>
 
 namespace tarnel::viewer {
 
@@ -73,6 +74,48 @@ std::optional<CalendarTime> parseTypedTime(std::string_view text, const Calendar
         return std::nullopt;
     }
     return timeOfDay(trimmed(text.substr(space)), t) ? std::optional(t) : std::nullopt;
+}
+
+CalendarTime localCalendarTime(double seconds) {
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+double secondsOfLocalTime(const CalendarTime& time) {
+    std::tm local{};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;  // the zone's own rule for that day
+    return static_cast<double>(std::mktime(&local));
+}
+
+std::optional<PictureSize> parsePictureSize(std::string_view text) {
+    const auto cross = text.find_first_of("xX");
+    if (cross == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto side = [](std::string_view part) -> std::optional<int> {
+        part = trimmed(part);
+        int value = 0;
+        if (part.empty() || !number(part, value) || !part.empty() || value < kPictureSideMin ||
+            value > kPictureSideMax) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    const auto width = side(text.substr(0, cross));
+    const auto height = side(text.substr(cross + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return PictureSize{*width, *height};
 }
 
 }  // namespace tarnel::viewer

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "viewer/TypedTime.h"
+#include "viewer/TypedInput.h"
 
 namespace tarnel::viewer {
 namespace {
@@ -33,6 +33,29 @@ TEST(TypedTime, ReadsTheLogsFormAndATimeOfDayOnTheGivenDay) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseTypedTime(c.text, day), c.time) << '"' << c.text << '"';
+    }
+}
+
+TEST(TypedInput, ReadsAPictureSizeWithinItsLimits) {
+    struct Case {
+        std::string text;
+        std::optional<PictureSize> size;
+    };
+    const Case cases[] = {
+        {"1600x900", PictureSize{1600, 900}},
+        {" 640 X 360 ", PictureSize{640, 360}},
+        {"16x16384", PictureSize{16, 16384}},
+        {"15x100", std::nullopt},
+        {"100x16385", std::nullopt},
+        {"100x", std::nullopt},
+        {"x100", std::nullopt},
+        {"100 100", std::nullopt},
+        {"1e3x100", std::nullopt},
+        {"-100x100", std::nullopt},
+        {"large", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsePictureSize(c.text), c.size) << '"' << c.text << '"';
     }
 }
 
