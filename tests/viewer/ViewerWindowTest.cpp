@@ -366,6 +366,20 @@ TEST_F(ViewerWindowTest, GoToTimeLandsOnTheLastSampleAtOrBeforeTheTypedTime) {
     }
 }
 
+TEST_F(ViewerWindowTest, AtAQuarterSecondCycleGoToTimeLandsOnTheLastSampleOfThatSecond) {
+    auto quarter = records(40);
+    for (std::size_t i = 0; i < quarter.size(); ++i) {
+        quarter[i].time = kStart + static_cast<std::int64_t>(i / 4);
+    }
+    ViewerFrame& f = open(save(quarter));
+    f.GoToText().ChangeValue("2026/03/07 01:05:04");  // rows 9 to 12 hold that second
+    f.GoToTypedTime();
+    EXPECT_EQ(readout().at(0), "No.=12");
+    press(WXK_LEFT);
+    EXPECT_EQ(readout().at(0), "No.=11");
+    EXPECT_EQ(readout().at(1), "Date/Time=2026/03/07 01:05:04");
+}
+
 TEST_F(ViewerWindowTest, SavesTheShownRangeAsTheSourcesOwnHeadAndRows) {
     const std::string path = save(records(100));
     const std::string source = test::fileText(path);
