@@ -116,6 +116,22 @@ TEST_F(HistoryViewerTest, ADoubleClickOnTheGraphOpensTheHistoryFollowingTheWatch
     EXPECT_EQ(readout(*viewer).at(0), "No.=1");
 }
 
+TEST_F(HistoryViewerTest, OpenedBeforeAnyWatchItShowsTheFirstSamplesWhenTheyCome) {
+    watch(0);
+    doubleClickGraph();
+    viewer::ViewerFrame& viewer = *dialog->HistoryViewer();
+    EXPECT_EQ(viewer.GetTitle(), "Watch history of worker - Tarnel");
+    EXPECT_EQ(viewer.Log().rowCount(), 0u);
+    EXPECT_TRUE(readout(viewer).empty());
+    // Drawn empty first.
+    viewer.Update();
+    EXPECT_TRUE(waitUntil([&] { return viewer.IsShownOnScreen(); }));
+    tick(1);
+    viewer.TakeNews();
+    EXPECT_EQ(readout(viewer).at(0), "No.=1");
+    viewer.Update();
+}
+
 TEST_F(HistoryViewerTest, CtrlHOpensTheHistoryFromTheKeyboard) {
     watch(2);
     click(IDC_START);  // Stop: no tick of the watch's own timer comes in while the test waits
