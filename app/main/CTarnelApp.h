@@ -15,7 +15,9 @@ class Platform;
 
 class CTarnelApp : public wxApp {
   public:
-    CTarnelApp();
+    // viewLog: the log `tarnel view` opens in the viewer instead of the main window; empty for
+    // the main window.
+    explicit CTarnelApp(std::string viewLog = {});
     ~CTarnelApp() override;
 
     // Starts the toolkit; without a display says so in one line and fails.
@@ -25,6 +27,7 @@ class CTarnelApp : public wxApp {
     int OnExit() override;
 
   private:
+    std::string viewLog_;
     std::unique_ptr<Platform> platform_;
     std::string settingsPath_;
     Settings settings_;

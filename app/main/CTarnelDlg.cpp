@@ -33,6 +33,8 @@
 #include "ui/Resources.h"
 #include "ui/SaveFile.h"
 #include "ui/WholeLines.h"
+#include "viewer/HistoryLog.h"
+#include "viewer/ViewerFrame.h"
 
 namespace tarnel {
 
@@ -41,6 +43,8 @@ namespace {
 constexpr int kRefreshTimer = 100;
 constexpr int kWatchTimer = 101;
 constexpr int kRefreshMs = 1000;
+// Above the toolkit's own ids and apart from the resources' numbers and commands.
+constexpr int kViewHistoryCommand = wxID_HIGHEST + 1;
 // In the refresh's order.
 constexpr std::array<int, 4> kLampIds = {res::IDC_DISK_READ_LAMP, res::IDC_DISK_WRITE_LAMP,
                                          res::IDC_PAGES_IN_LAMP, res::IDC_PAGES_OUT_LAMP};
@@ -94,6 +98,8 @@ wxEND_EVENT_TABLE()
 }
 
 CTarnelDlg::~CTarnelDlg() {
+    // The viewer reads the history, which goes with this dialog.
+    delete historyViewer_.get();
     refreshTimer_.Stop();
     watchTimer_.Stop();
     if (settings_.trayIcon != 0) {
@@ -159,6 +165,23 @@ void CTarnelDlg::SetUpGraph() {
     graph_->SetSeries(SampleHistory::kCapacity, RingValueType::Signed64,
                       history_.mainSeries().data(), history_.subSeries().data());
     ControlAs<wxCheckBox>(res::IDC_KERNEL)->SetValue(true);
+
+    graph_->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { OnViewHistory(); });
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnViewHistory(); }, kViewHistoryCommand);
+    wxAcceleratorEntry viewHistory(wxACCEL_CTRL, 'H', kViewHistoryCommand);
+    SetAcceleratorTable(wxAcceleratorTable(1, &viewHistory));
+}
+
+void CTarnelDlg::OnViewHistory() {
+    if (historyViewer_) {
+        historyViewer_->Raise();
+        return;
+    }
+    auto log = std::make_unique<viewer::HistoryLog>(
+        history_, [this] { return std::string(watch_.target().module.path.data()); });
+    historyViewer_ = new viewer::ViewerFrame(this, std::move(log));
+    historyViewer_->Show();
 }
 
 void CTarnelDlg::SetUpTray() {

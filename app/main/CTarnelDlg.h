@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,10 @@ class wxTextCtrl;
 class wxDataViewEvent;
 
 namespace tarnel {
+
+namespace viewer {
+class ViewerFrame;
+}
 
 class CMonGauge;
 class CMonGraph;
@@ -64,6 +69,8 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
     ProcessListView& ProcessList() const { return *processList_; }
     bool HiddenToTray() const { return hiddenToTray_; }
     bool WatchTimerRunning() const { return watchTimer_.IsRunning(); }
+    // The viewer on the watch's history, while it is open.
+    viewer::ViewerFrame* HistoryViewer() const { return historyViewer_.get(); }
 
   private:
     void SetUpControls();
@@ -85,6 +92,8 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
     void OnListUpdate(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnGraphSelChange(wxCommandEvent& event);
+    // Double-click on the graph, or Ctrl+H: the history in the viewer, which follows the watch.
+    void OnViewHistory();
     void OnTrayIconCheck(wxCommandEvent& event);
     void OnTrayExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
@@ -131,6 +140,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
     std::unique_ptr<ProcessListView> processList_;
     std::unique_ptr<TargetSelection> targetSelection_;
     std::unique_ptr<TrayIcons> tray_;
+    wxWeakRef<viewer::ViewerFrame> historyViewer_;
     bool hiddenToTray_ = false;
     wxGUIEventLoop* runLoop_ = nullptr;  // while Run runs
     // What SetControlText last put in each edit that nothing changed since: reading a text back

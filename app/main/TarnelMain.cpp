@@ -1,7 +1,9 @@
 // The program's entry: the command line is read before the toolkit starts, so that the help,
 // the version, the record and the plot run where there is no display.
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,8 +18,9 @@ wxIMPLEMENT_APP_NO_MAIN(tarnel::CTarnelApp);
 namespace {
 
 // The toolkit starts inside, after the application object has chosen the locale and the back
-// end: GTK takes neither choice once it runs.
-int runWindow(int argc, char** argv) {
+// end: GTK takes neither choice once it runs. viewLog: the log `tarnel view` opens, or empty.
+int runWindow(int argc, char** argv, std::string viewLog) {
+    wxApp::SetInstance(new tarnel::CTarnelApp(std::move(viewLog)));
     const int status = wxEntry(argc, argv);
     // Negative when the toolkit could not start; the application has said why.
     return status < 0 ? 1 : status;
@@ -46,9 +49,10 @@ int main(int argc, char** argv) {
             return tarnel::record::runRecordProgram(line);
         case tarnel::record::Command::Plot:
             return tarnel::record::runPlotProgram(line.plot);
-        case tarnel::record::Command::Window:
         case tarnel::record::Command::View:
+            return runWindow(argc, argv, line.viewLog);
+        case tarnel::record::Command::Window:
             break;
     }
-    return runWindow(argc, argv);
+    return runWindow(argc, argv, {});
 }

@@ -19,6 +19,7 @@
 #include "tests/app/tray/TrayWindows.h"
 #include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
+#include "tests/support/SavedLog.h"
 #include "tests/support/wx/WaitUntil.h"
 
 extern char** environ;
@@ -35,9 +36,10 @@ class TarnelProgram : public ::testing::Test {
         }
     }
 
-    // Starts the program with its settings folder below the test's own, and waits for its
-    // window.
-    std::optional<TopLevelWindow> start() {
+    // Starts the program with its settings folder below the test's own and the given words,
+    // and waits for its window of that title.
+    std::optional<TopLevelWindow> start(std::vector<std::string> words = {},
+                                        const std::string& title = "Tarnel") {
         std::vector<std::string> variables;
         for (char** v = environ; *v != nullptr; ++v) {
             if (std::strncmp(*v, "XDG_CONFIG_HOME=", 16) != 0) {
@@ -50,13 +52,17 @@ class TarnelProgram : public ::testing::Test {
             envp.push_back(v.data());
         }
         envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(TARNEL_PROGRAM_PATH), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(TARNEL_PROGRAM_PATH)};
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
         ::posix_spawn_file_actions_init(&files);
         ::posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorPath().c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int spawned =
-            ::posix_spawn(&pid_, TARNEL_PROGRAM_PATH, &files, nullptr, argv, envp.data());
+            ::posix_spawn(&pid_, TARNEL_PROGRAM_PATH, &files, nullptr, argv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&files);
         if (spawned != 0) {
             pid_ = 0;
@@ -65,7 +71,7 @@ class TarnelProgram : public ::testing::Test {
         std::optional<TopLevelWindow> window;
         // A program built with the sanitizers, starting beside other tests, can take longer
         // than a window of this process takes to appear.
-        if (!waitUntil([&] { return (window = TopLevelWindow::find("Tarnel")).has_value(); },
+        if (!waitUntil([&] { return (window = TopLevelWindow::find(title)).has_value(); },
                        std::chrono::seconds(40))) {
             ADD_FAILURE() << "no window: " << programState();
         }
@@ -146,6 +152,18 @@ TEST_F(TarnelProgram, OpensAtTheSavedPlaceAndSavesAPlaceOffTheScreenAsZero) {
     EXPECT_EQ(settingsFile(),
               "[Window]\r\nPOSX=0\r\nPOSY=0\r\nTRAYICON=0\r\nSIZEX=" + std::to_string(frame.width) +
                   "\r\nSIZEY=" + std::to_string(frame.height) + "\r\n");
+}
+
+TEST_F(TarnelProgram, ViewOpensTheLogInTheViewerAloneAndLeavesTheSettingsAndTheLogAsTheyWere) {
+    ASSERT_TRUE(saveLog(folder_.path("busy.log"), steadyRecords(50)));
+    const std::string log = test::fileText(folder_.path("busy.log"));
+    const auto window = start({"view", folder_.path("busy.log")}, "busy.log - Tarnel");
+    ASSERT_TRUE(window) << errors();
+    EXPECT_FALSE(TopLevelWindow::find("Tarnel"));
+    window->close();
+    EXPECT_EQ(waitForExit(), std::optional(0));
+    EXPECT_EQ(settingsFile(), "");
+    EXPECT_EQ(test::fileText(folder_.path("busy.log")), log);
 }
 
 // A notification area on the display, and the program's two icons in it.

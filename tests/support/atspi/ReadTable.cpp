@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/wx/WaitUntil.h"
 
@@ -18,7 +19,8 @@ extern char** environ;
 
 namespace tarnel::test {
 
-std::string readTableOfThisProcess(int index) {
+std::string runReaderOnThisProcess(const std::string& script,
+                                   const std::vector<std::string>& args) {
     std::string output = (std::filesystem::temp_directory_path() / "tarnel-atspi-XXXXXX").string();
     const int fd = mkstemp(output.data());
     if (fd < 0) {
@@ -27,13 +29,16 @@ std::string readTableOfThisProcess(int index) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-    std::string pid = std::to_string(getpid());
-    char python[] = "/usr/bin/python3";
-    char script[] = TARNEL_ATSPI_READER;
-    std::string table = std::to_string(index);
-    char* argv[] = {python, script, pid.data(), table.data(), nullptr};
+    std::vector<std::string> words = {"/usr/bin/python3", script, std::to_string(getpid())};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t reader = -1;
-    const bool started = posix_spawn(&reader, python, &actions, nullptr, argv, environ) == 0;
+    const bool started =
+        posix_spawn(&reader, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fd);
     int status = -1;
@@ -49,6 +54,10 @@ std::string readTableOfThisProcess(int index) {
     unlink(output.c_str());
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
     return text.str();
+}
+
+std::string readTableOfThisProcess(int index) {
+    return runReaderOnThisProcess(TARNEL_ATSPI_READER, {std::to_string(index)});
 }
 
 }  // namespace tarnel::test
