@@ -3,9 +3,9 @@
 #pragma once
 
 #include "controls/CMonGraph.h"
-#include "engine/watch/GraphQuantity.h"
+#include "engine/watch/GraphScale.h"
 #include "engine/watch/SampleHistory.h"
-#include "engine/watch/ShortText.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
 

@@ -15,8 +15,8 @@
 #include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
-#include "engine/watch/WatchField.h"
 #include "engine/watch/WatchOwner.h"
+#include "engine/watch/WatchTexts.h"
 #include "ui/TemplateDialog.h"
 
 class wxCloseEvent;

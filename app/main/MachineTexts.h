@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/system/PerfSnapshot.h"
-#include "engine/watch/ShortText.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
 

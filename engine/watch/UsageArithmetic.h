@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/system/PerfSnapshot.h"
-#include "engine/watch/ProcessSample.h"
 #include "engine/watch/SampleRecord.h"
 
 namespace tarnel {

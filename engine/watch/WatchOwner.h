@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/system/PerfSnapshot.h"
-#include "engine/watch/GraphQuantity.h"
+#include "engine/watch/GraphScale.h"
 #include "engine/watch/ProcessReading.h"
 
 namespace tarnel {
