@@ -11,8 +11,8 @@
 #include <unordered_map>
 
 #include "app/settings/Settings.h"
+#include "engine/system/MachineFigures.h"
 #include "engine/system/MachineMonitor.h"
-#include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
 #include "engine/watch/WatchOwner.h"

@@ -1,7 +1,7 @@
 // The machine figures the main dialog shows as text at every refresh. Pure.
 #pragma once
 
-#include "engine/system/PerfSnapshot.h"
+#include "engine/system/MachineFigures.h"
 #include "engine/watch/WatchTexts.h"
 
 namespace tarnel {

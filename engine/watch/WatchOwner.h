@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/system/PerfSnapshot.h"
+#include "engine/system/MachineFigures.h"
 #include "engine/watch/GraphScale.h"
 #include "engine/watch/ProcessReading.h"
 

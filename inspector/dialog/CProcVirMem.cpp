@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "inspector/core/EntryLimit.h"
+#include "inspector/core/HeapCells.h"
 #include "inspector/core/HexText.h"
-#include "inspector/core/MapFile.h"
+#include "inspector/core/MapRows.h"
 #include "inspector/dialog/ListControls.h"
 #include "platform/Platform.h"
 #include "platform/files/OutputFile.h"
