@@ -22,7 +22,6 @@
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
 #include "controls/CMonLamp.h"
-#include "controls/ShowGraphQuantity.h"
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/WatchTexts.h"
 #include "engine/watchlog/WatchLogFile.h"
@@ -30,8 +29,8 @@
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+#include "ui/FileDialog.h"
 #include "ui/Resources.h"
-#include "ui/SaveFile.h"
 #include "ui/WholeLines.h"
 
 namespace tarnel {

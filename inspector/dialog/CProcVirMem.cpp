@@ -16,7 +16,7 @@
 #include "platform/files/OutputFile.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
-#include "ui/SaveFile.h"
+#include "ui/FileDialog.h"
 #include "ui/WholeLines.h"
 
 namespace tarnel {
