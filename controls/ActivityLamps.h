@@ -2,7 +2,7 @@
 // the latest machine refresh.
 #pragma once
 
-#include "engine/system/PerfSnapshot.h"
+#include "engine/system/MachineFigures.h"
 #include "res/Rgb.h"
 
 namespace tarnel {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/DrawingTools.h"
+#include "controls/OwnerDrawnStatic.h"
 
 namespace tarnel {
 namespace {

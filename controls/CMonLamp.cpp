@@ -3,7 +3,7 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
-#include "controls/DrawingTools.h"
+#include "controls/OwnerDrawnStatic.h"
 
 namespace tarnel {
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/watch/NiceCeiling.h"
-#include "engine/watch/ScaleText.h"
+#include "engine/watch/GraphScale.h"
 
 namespace tarnel {
 namespace {

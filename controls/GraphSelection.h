@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/watch/GraphQuantity.h"
+#include "engine/watch/GraphScale.h"
 #include "engine/watch/SampleHistory.h"
-#include "engine/watch/ShortText.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
 

@@ -7,9 +7,8 @@
 
 #include "app/processlist/ProcessSort.h"
 #include "fuzz/FuzzCheck.h"
-#include "inspector/core/CompareMapRows.h"
 #include "inspector/core/HexText.h"
-#include "inspector/core/MapCells.h"
+#include "inspector/core/MapRows.h"
 #include "platform/ShownText.h"
 
 using tarnel::fuzz::require;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/watch/FormatThousands.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel::record {
 

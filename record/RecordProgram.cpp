@@ -14,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/watch/FindProcessByFile.h"
 #include "engine/watch/ProcessReading.h"
 #include "engine/watchlog/WatchLogFormat.h"
 #include "platform/ShownText.h"

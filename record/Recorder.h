@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/system/MachineFigures.h"
 #include "engine/system/MachineMonitor.h"
-#include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
 #include "engine/watch/WatchOwner.h"

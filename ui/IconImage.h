@@ -1,8 +1,10 @@
-// A 32 x 32 RGB picture painted from an icon design, with no window system involved.
+// A 32 x 32 RGB picture painted from an icon design, with no window system involved, and the design
+// at another size for the desktop's icon theme.
 #pragma once
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "res/Icons.h"
 
@@ -20,5 +22,11 @@ struct IconImage {
 };
 
 IconImage applicationIconImage();
+
+// An icon design at another size, for the desktop's icon theme.
+// Nearest-neighbour: each pixel takes the design pixel under its centre, so colours are never
+// blended. At a whole multiple of the design's size every design pixel becomes a uniform block;
+// at half of it every 2 x 2 block becomes one pixel.
+std::vector<res::Rgb> scaleIcon(const IconImage& image, int size);
 
 }  // namespace tarnel::ui

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "ui/IconScale.h"
+#include "ui/IconImage.h"
 #include "ui/PngEncode.h"
 
 int main(int argc, char** argv) {

@@ -12,12 +12,12 @@
 #include <unordered_map>
 
 #include "app/settings/Settings.h"
+#include "engine/system/MachineFigures.h"
 #include "engine/system/MachineMonitor.h"
-#include "engine/system/PerfSnapshot.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/Watch.h"
-#include "engine/watch/WatchField.h"
 #include "engine/watch/WatchOwner.h"
+#include "engine/watch/WatchTexts.h"
 #include "ui/TemplateDialog.h"
 
 class wxCloseEvent;

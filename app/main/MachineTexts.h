@@ -1,8 +1,8 @@
 // The machine figures the main dialog shows as text at every refresh. Pure.
 #pragma once
 
-#include "engine/system/PerfSnapshot.h"
-#include "engine/watch/ShortText.h"
+#include "engine/system/MachineFigures.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
 

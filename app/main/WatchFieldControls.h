@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/watch/WatchField.h"
+#include "engine/watch/WatchTexts.h"
 #include "res/Resource.h"
 
 namespace tarnel {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/watch/FormatThousands.h"
+#include "engine/watch/WatchTexts.h"
 #include "platform/Platform.h"
 #include "platform/ShownText.h"
 #include "platform/TextCopy.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/ShownText.h"
-#include "ui/ChosenPath.h"
+#include "ui/FileDialog.h"
 
 namespace tarnel {
 

@@ -13,7 +13,7 @@
 
 #include "app/tray/TrayLook.h"
 #include "controls/ActivityLamps.h"
-#include "engine/system/PerfSnapshot.h"
+#include "engine/system/MachineFigures.h"
 
 namespace tarnel {
 

@@ -1,10 +1,32 @@
-// The machine figures of the last interval, derived from two machine samples; pure.
+// The machine figures of the latest refresh, which every reader takes from the snapshot, and
+// their derivation from two machine samples; pure.
 #pragma once
 
-#include "engine/system/PerfSnapshot.h"
 #include "platform/MachineSample.h"
 
 namespace tarnel {
+
+struct PerfSnapshot {
+    double cpuTime = 0;           // percent, 0..100
+    double cpuNonPrivileged = 0;  // percent, 0..100
+    double counterClockGhz = 0;
+    double diskIdle = 0;       // percent, at most 100
+    double diskReadRate = 0;   // bytes per second
+    double diskWriteRate = 0;  // bytes per second
+    double physMemUsedMb = 0;  // MB of 2^20 bytes
+    double pageFileUsedMb = 0;
+    double pagesInRate = 0;  // pages per second
+    double pagesOutRate = 0;
+};
+
+// cpuTime and cpuNonPrivileged each truncated, then subtracted.
+inline double privilegedShare(const PerfSnapshot& s) {
+    return static_cast<double>(static_cast<int>(s.cpuTime) - static_cast<int>(s.cpuNonPrivileged));
+}
+
+inline double diskActive(const PerfSnapshot& s) {
+    return 100.0 - s.diskIdle;
+}
 
 // Physical memory and page file, in use and in total, as whole MB (2^20 bytes, rounded down).
 struct MemoryFigures {

@@ -1,6 +1,7 @@
 #include "engine/watch/ProcessReading.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarnel {
 namespace {
@@ -60,6 +61,23 @@ bool readProcessSample(Platform& platform, ProcessIdentity& process, ProcessRef&
         sample.peakPagefileUsage = static_cast<std::int64_t>(figures.privatePeak);
     }
     return true;
+}
+
+std::int32_t findProcessByFile(Platform& platform, std::string_view path,
+                               std::vector<std::uint32_t>& ids) {
+    if (!platform.processIds(ids)) {
+        return -1;
+    }
+    std::array<char, kPathCapacity> exePath;
+    for (const std::uint32_t pid : ids) {
+        const ProcessOpening opening = platform.openProcess(pid, ProcessUse::Read);
+        // A path that could not be read matches nothing, not even an empty one.
+        const auto found = platform.executablePath(opening.process, exePath);
+        if (found && *found == path) {
+            return static_cast<std::int32_t>(pid);
+        }
+    }
+    return -1;
 }
 
 }  // namespace tarnel

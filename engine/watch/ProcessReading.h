@@ -1,10 +1,13 @@
-// One cycle's reading of the watched process through a reference kept from cycle to cycle.
+// What the watch reads through the platform: one cycle's sample of its target through a reference
+// kept from cycle to cycle, and the search for a process by its executable file.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
-#include "engine/watch/ProcessSample.h"
+#include "engine/watch/SampleRecord.h"
 #include "platform/Platform.h"
 
 namespace tarnel {
@@ -30,5 +33,12 @@ struct ProcessIdentity {
 // cycle. Allocates nothing.
 bool readProcessSample(Platform& platform, ProcessIdentity& process, ProcessRef& kept,
                        ModulePath& module, ProcessSample& sample);
+
+// The identifier of the first process, by ascending identifier, whose executable's full path equals
+// path, byte for byte as the system gives paths (case included); -1 when none does. Processes that
+// cannot be opened for reading or have no executable never match. ids is a buffer kept between
+// searches: a search allocates only when the machine runs more processes than it ever did.
+std::int32_t findProcessByFile(Platform& platform, std::string_view path,
+                               std::vector<std::uint32_t>& ids);
 
 }  // namespace tarnel

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/watch/NiceCeiling.h"
-#include "engine/watch/ScaleText.h"
-#include "engine/watch/Truncate.h"
+#include "engine/watch/GraphScale.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
 namespace {

@@ -6,10 +6,9 @@
 #include <memory>
 #include <span>
 
-#include "engine/watch/GraphQuantity.h"
+#include "engine/watch/GraphScale.h"
 #include "engine/watch/SampleRecord.h"
-#include "engine/watch/ScaleCeilings.h"
-#include "engine/watch/ShortText.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel {
 

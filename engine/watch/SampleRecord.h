@@ -1,10 +1,25 @@
-// The entry one watch cycle adds to the history: a plain value, copied whole.
+// What one watch cycle reads of its target, and the entry it adds to the history: plain values,
+// copied whole.
 #pragma once
 
 #include <cstdint>
 
 namespace tarnel {
 
+// One reading of the watched process.
+struct ProcessSample {
+    std::int64_t kernelTime = 0;  // 100-ns units, never negative
+    std::int64_t userTime = 0;
+    std::int64_t workingSet = 0;  // bytes
+    std::int64_t peakWorkingSet = 0;
+    std::int64_t pagefileUsage = 0;
+    std::int64_t peakPagefileUsage = 0;
+    std::int64_t readBytes = 0;
+    std::int64_t writeBytes = 0;
+    std::int64_t otherBytes = 0;
+};
+
+// The entry one watch cycle adds to the history.
 struct SampleRecord {
     std::int64_t time = 0;       // seconds since 1970-01-01 00:00 UTC
     std::int32_t cpuKernel = 0;  // percent, 0..100

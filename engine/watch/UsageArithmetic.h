@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/system/PerfSnapshot.h"
-#include "engine/watch/ProcessSample.h"
+#include "engine/system/MachineFigures.h"
 #include "engine/watch/SampleRecord.h"
 
 namespace tarnel {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/watch/FindProcessByFile.h"
-#include "engine/watch/ScaleText.h"
+#include "engine/watch/GraphScale.h"
+#include "engine/watch/ProcessReading.h"
 #include "engine/watch/WatchTexts.h"
 
 namespace tarnel {

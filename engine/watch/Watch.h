@@ -8,11 +8,11 @@
 
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/ProcessReading.h"
-#include "engine/watch/ProcessSample.h"
 #include "engine/watch/SampleHistory.h"
-#include "engine/watch/ShortText.h"
+#include "engine/watch/SampleRecord.h"
 #include "engine/watch/UsageArithmetic.h"
 #include "engine/watch/WatchOwner.h"
+#include "engine/watch/WatchTexts.h"
 #include "platform/Platform.h"
 
 namespace tarnel {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/system/PerfSnapshot.h"
-#include "engine/watch/GraphQuantity.h"
+#include "engine/system/MachineFigures.h"
+#include "engine/watch/GraphScale.h"
 #include "engine/watch/ProcessReading.h"
 
 namespace tarnel {

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "engine/watch/FormatThousands.h"
-#include "engine/watch/Truncate.h"
+#include "engine/watch/WatchTexts.h"
 #include "platform/ShownText.h"
 
 namespace tarnel {

@@ -8,15 +8,15 @@
 
 #include <algorithm>
 
-#include "inspector/core/EntryLimit.h"
+#include "inspector/core/HeapCells.h"
 #include "inspector/core/HexText.h"
-#include "inspector/core/MapFile.h"
+#include "inspector/core/MapRows.h"
 #include "inspector/dialog/ListControls.h"
 #include "platform/Platform.h"
 #include "platform/files/OutputFile.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
-#include "ui/SaveFile.h"
+#include "ui/FileDialog.h"
 #include "ui/WholeLines.h"
 
 namespace tarnel {

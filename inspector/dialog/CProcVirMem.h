@@ -12,7 +12,7 @@
 
 #include "inspector/core/DumpText.h"
 #include "inspector/core/HeapCells.h"
-#include "inspector/core/MapCells.h"
+#include "inspector/core/MapRows.h"
 #include "inspector/reading/InspectorReading.h"
 #include "ui/TemplateDialog.h"
 #include "ui/VirtualList.h"

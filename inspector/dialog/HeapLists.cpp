@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "inspector/core/EntryLimit.h"
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/HexText.h"
 #include "inspector/dialog/CProcVirMem.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "inspector/core/HeapCells.h"
-#include "inspector/core/MapCells.h"
+#include "inspector/core/MapRows.h"
 #include "inspector/core/RegionTable.h"
 #include "ui/VirtualList.h"
 

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "inspector/core/CompareMapRows.h"
-#include "inspector/core/MapSelection.h"
+#include "inspector/core/MapRows.h"
 #include "inspector/dialog/CProcVirMem.h"
 #include "inspector/dialog/ListControls.h"
 #include "inspector/reading/InspectorReading.h"

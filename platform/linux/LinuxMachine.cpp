@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/linux/CharacterLocale.h"
 #include "platform/linux/Clock.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/MachineText.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,15 +19,46 @@
 #include <utility>
 
 #include "platform/linux/Clock.h"
-#include "platform/linux/ExeLink.h"
 #include "platform/linux/ProcessText.h"
 
 namespace tarnel {
 
-using linux_platform::ExeLink;
 using linux_platform::UniqueFd;
 
 namespace {
+
+// What the exe link of a process tells: its executable's path, and what its absence tells.
+enum class ExeLink {
+    Module,    // readable: the process and its executable's path
+    NoModule,  // readable process without an address space: a kernel thread or a zombie
+    Refused,   // not ours to read under the kernel's ptrace-read rule
+    Gone,
+};
+
+struct ExeReading {
+    ExeLink state = ExeLink::Gone;
+    std::string_view path;  // within the caller's buffer, when state is Module
+};
+
+// Reads the exe link of the process whose /proc directory dirFd is, into buffer.
+ExeReading readExeLink(int dirFd, std::span<char> buffer);
+
+ExeReading readExeLink(int dirFd, std::span<char> buffer) {
+    const ssize_t n = ::readlinkat(dirFd, "exe", buffer.data(), buffer.size());
+    if (n >= 0) {
+        return {ExeLink::Module, std::string_view(buffer.data(), static_cast<std::size_t>(n))};
+    }
+    if (errno == EACCES || errno == EPERM) {
+        return {ExeLink::Refused, {}};
+    }
+    // A process without an address space has no exe link but still has its other files; a gone
+    // process has none.
+    struct stat st {};
+    if (errno == ENOENT && ::fstatat(dirFd, "stat", &st, 0) == 0) {
+        return {ExeLink::NoModule, {}};
+    }
+    return {ExeLink::Gone, {}};
+}
 
 constexpr std::uint64_t kNsPerSecond = 1000000000;
 
@@ -178,8 +210,7 @@ std::optional<std::string_view> LinuxPlatform::executablePath(const ProcessRef& 
     if (!process.reads() || path.empty()) {
         return std::nullopt;
     }
-    const auto reading =
-        linux_platform::readExeLink(process.state().dirFd, path.first(path.size() - 1));
+    const auto reading = readExeLink(process.state().dirFd, path.first(path.size() - 1));
     if (reading.state != ExeLink::Module) {
         return std::nullopt;
     }

@@ -7,11 +7,20 @@
 #include <vector>
 
 #include "platform/MachineSample.h"
-#include "platform/linux/CpuClock.h"
 #include "platform/linux/ReadBuffer.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace tarnel::linux_platform {
+
+// Processor 0's nominal clock, against which the machine sample's current frequency is read.
+struct NominalClock {
+    std::uint32_t mhz = 0;     // 0: not known
+    bool fromCpufreq = false;  // else from /proc/cpuinfo, whose figure cannot be compared with
+                               // cpufreq's current frequencies
+};
+
+// cpufreq's base frequency, else its maximum frequency, else /proc/cpuinfo's "cpu MHz".
+NominalClock readNominalClock(int procRootFd, int sysRootFd, ReadBuffer& buffer);
 
 class MachineSources {
   public:

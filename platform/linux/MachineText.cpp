@@ -102,4 +102,13 @@ std::optional<std::uint64_t> parseNumberFile(std::string_view text) {
     return value;
 }
 
+std::string_view characterLocaleName(const char* lcAll, const char* lcCtype, const char* lang) {
+    for (const char* name : {lcAll, lcCtype, lang}) {
+        if (name != nullptr && *name != '\0') {
+            return name;
+        }
+    }
+    return "C";
+}
+
 }  // namespace tarnel::linux_platform

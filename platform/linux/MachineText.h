@@ -1,5 +1,6 @@
-// Parsers of the machine-wide kernel text files. Pure: they take the text read and give its
-// values, or nullopt when the text is empty, cut short or not in the expected form.
+// Parsers of the machine-wide kernel text files, and the locale the environment names. Pure: the
+// parsers take the text read and give its values, or nullopt when the text is empty, cut short or
+// not in the expected form.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,9 @@ std::optional<std::uint32_t> parseCpuinfoMhz(std::string_view text);
 
 // A single number file such as a cpufreq frequency in kHz.
 std::optional<std::uint64_t> parseNumberFile(std::string_view text);
+
+// The user's locale, as the C library chooses the one that governs character types.
+// LC_ALL, else LC_CTYPE, else LANG, the first that is set and not empty; "C" when none is.
+std::string_view characterLocaleName(const char* lcAll, const char* lcCtype, const char* lang);
 
 }  // namespace tarnel::linux_platform

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/watch/FormatThousands.h"
+#include "engine/watch/WatchTexts.h"
 #include "record/LiveLines.h"
 #include "record/Recorder.h"
 #include "tests/record/ScriptedRecordClock.h"

@@ -14,7 +14,7 @@
 
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
-#include "engine/watch/FormatThousands.h"
+#include "engine/watch/WatchTexts.h"
 #include "tests/app/main/MainDialogFixture.h"
 #include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"

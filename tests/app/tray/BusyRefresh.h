@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/ActivityLamps.h"
-#include "engine/system/PerfSnapshot.h"
+#include "engine/system/MachineFigures.h"
 
 namespace tarnel::test {
 

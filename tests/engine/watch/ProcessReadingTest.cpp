@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/watch/FindProcessByFile.h"
 #include "engine/watch/ProcessReading.h"
 #include "platform/scripted/ScriptedPlatform.h"
 

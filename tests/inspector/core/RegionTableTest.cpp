@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "inspector/core/MapCells.h"
+#include "inspector/core/MapRows.h"
 #include "inspector/core/RegionTable.h"
 #include "tests/support/PlatformRecords.h"
 
