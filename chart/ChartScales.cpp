@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/watch/FormatThousands.h"
-#include "engine/watch/NiceCeiling.h"
-#include "engine/watch/ScaleCeilings.h"
-#include "engine/watch/ScaleText.h"
+#include "engine/watch/GraphScale.h"
+#include "engine/watch/WatchTexts.h"
 
 namespace tarnel::chart {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/watch/GraphQuantity.h"
+#include "engine/watch/GraphScale.h"
 #include "engine/watchlog/LogColumns.h"
 
 namespace tarnel::chart {

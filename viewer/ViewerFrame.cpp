@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "ui/SaveFile.h"
+#include "ui/FileDialog.h"
 #include "viewer/Accessible.h"
 #include "viewer/ChartPane.h"
 #include "viewer/TypedInput.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/watch/GraphQuantity.h"
+#include "engine/watch/GraphScale.h"
 
 namespace tarnel {
 
