@@ -1,10 +1,14 @@
 // The record's formats for monitoring systems, written by `tarnel record` about real children and
 // read back by strict readers and by Prometheus's own tools.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -249,6 +253,170 @@ TEST_F(RecordFormats, AReaderOfTheTextfileNeverSeesHalfOfIt) {
     EXPECT_EQ(run.exitStatus(), 0) << run.err();
     // The record replaced the file while it was read.
     EXPECT_GE(versions.size(), 3U);
+}
+
+// A loopback port that was free a moment ago.
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return port;
+}
+
+// The body of an HTTP GET on the loopback port; empty when there is no answer.
+std::string httpGet(int port, const std::string& target) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::string response;
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[65536];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+                response.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    const std::size_t body = response.find("\r\n\r\n");
+    return response.starts_with("HTTP/1.") && response.find(" 200 ") == 8 &&
+                   body != std::string::npos
+               ? response.substr(body + 4)
+               : std::string();
+}
+
+std::string urlEncoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) != 0 || c == '_' || c == '.' || c == '-') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A server of the test's own, its output in files of the test's folder, stopped at the end.
+class Server {
+  public:
+    Server(const TempTree& dir, const std::string& name, std::vector<std::string> args)
+        : log_(dir.path(name + ".log")) {
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 30s)) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+        }
+    }
+    std::string log() const { return fileText(log_); }
+
+  private:
+    std::string log_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(RecordFormats, PrometheusScrapesTheRecordThroughNodeExporter) {
+    if (!haveProgram("prometheus") || !haveProgram("prometheus-node-exporter")) {
+        GTEST_SKIP() << "prometheus or prometheus-node-exporter is not installed";
+    }
+    // A child that keeps one processor busy.
+    std::optional<TestChild> child = TestChild::start();
+    ASSERT_TRUE(child);
+    ASSERT_EQ(child->ask("spin"), "ok");
+    dir_.makeDirectory("textfiles");
+    Tarnel run(dir_, {"record", "--pid", std::to_string(child->pid()), "--cycle", "250", "--quiet",
+                      "--textfile-dir", dir_.path("textfiles")});
+
+    const int exporterPort = freePort();
+    Server exporter(dir_, "node-exporter",
+                    {"prometheus-node-exporter",
+                     "--web.listen-address=127.0.0.1:" + std::to_string(exporterPort),
+                     "--collector.disable-defaults", "--collector.textfile",
+                     "--collector.textfile.directory=" + dir_.path("textfiles")});
+    // The exporter reads the file without an error.
+    ASSERT_TRUE(waitFor([&] {
+        const std::string metrics = httpGet(exporterPort, "/metrics");
+        return metrics.find("tarnel_process_cpu_seconds_total{") != std::string::npos &&
+               metrics.find("node_textfile_scrape_error 0") != std::string::npos;
+    })) << exporter.log()
+        << run.err();
+
+    const int prometheusPort = freePort();
+    dir_.write("prometheus.yml",
+               "global:\n"
+               "  scrape_interval: 1s\n"
+               "scrape_configs:\n"
+               "  - job_name: tarnel\n"
+               "    static_configs:\n"
+               "      - targets: ['127.0.0.1:" +
+                   std::to_string(exporterPort) + "']\n");
+    Server prometheus(dir_, "prometheus",
+                      {"prometheus", "--config.file=" + dir_.path("prometheus.yml"),
+                       "--storage.tsdb.path=" + dir_.path("tsdb"),
+                       "--web.listen-address=127.0.0.1:" + std::to_string(prometheusPort)});
+
+    // The busy thread's processor time, as Prometheus computes it from the scraped counter:
+    // one processor, less what a loaded machine leaves it.
+    const std::string query =
+        "/api/v1/query?query=" +
+        urlEncoded(
+            "sum(rate(tarnel_process_cpu_seconds_total{program=\"tarnel_test_child\"}[5s]))");
+    const std::regex value(R"re("value":\[[^,]+,"([^"]+)"\])re");
+    double share = -1;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::smatch match;
+            const std::string body = httpGet(prometheusPort, query);
+            if (!std::regex_search(body, match, value)) {
+                return false;
+            }
+            share = std::stod(match[1]);
+            return share >= 0.4 && share <= 1.1;
+        },
+        120s))
+        << "rate " << share << "\n"
+        << prometheus.log();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
 }
 
 }  // namespace
