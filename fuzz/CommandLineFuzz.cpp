@@ -54,5 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!r.forMs || *r.forMs > 0, "a duration is positive");
     require(!r.out || !r.out->empty(), "an output names a file");
     require(!r.plot || r.plot->size() > 4, "a plot names an image");
+    require(r.format == RecordFormat::Tsv || (r.out && !r.plot),
+            "another format than the log's is written to --out and never plotted");
+    require(!r.textfileDir || !r.textfileDir->empty(), "a textfile folder is named");
+    require(!r.labelPid || r.format == RecordFormat::OpenMetrics || r.textfileDir,
+            "a pid label goes on metrics");
     return 0;
 }

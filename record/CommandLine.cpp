@@ -15,7 +15,8 @@ namespace tarnel::record {
 const std::string_view kUsage =
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
-    "                     [--out FILE] [--plot IMAGE] [--quiet]\n"
+    "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
+    "                     [--plot IMAGE] [--quiet]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
     "       tarnel view FILE\n"
@@ -26,7 +27,8 @@ const std::string_view kHelp =
     "\n"
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
-    "                     [--out FILE] [--plot IMAGE] [--quiet]\n"
+    "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
+    "                     [--plot IMAGE] [--quiet]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
     "       tarnel view FILE\n"
@@ -53,6 +55,21 @@ const std::string_view kHelp =
     "                   redirection writes it, and keeps its owner, mode and links; its old\n"
     "                   contents go only when the first sample comes. A FILE that another\n"
     "                   record is writing is refused; a FIFO or a device is written as a stream\n"
+    "  --format FORMAT  what --out writes: tsv, the watch log above (the default); csv, by\n"
+    "                   RFC 4180 with CRLF line ends, a header naming each column with its\n"
+    "                   unit, ISO 8601 UTC times, one row per sample and a \"restart\" row\n"
+    "                   whenever a followed program starts again; jsonl, one JSON object per\n"
+    "                   sample, keys with units; openmetrics, the latest sample as metrics in\n"
+    "                   the OpenMetrics text format with its time, FILE replaced whole each\n"
+    "                   cycle. Counters (CPU seconds, bytes read and written) run over the\n"
+    "                   whole record, across restarts. Paths are written as the log shows\n"
+    "                   them: valid UTF-8, a backslash doubled, control characters and bytes\n"
+    "                   that are no UTF-8 as backslash escapes\n"
+    "  --textfile-dir DIR  also write the latest sample as DIR/tarnel_NAME.prom for\n"
+    "                   node_exporter's textfile collector, NAME the executable's name with\n"
+    "                   other characters than letters, digits, _, - and . as _; replaced whole\n"
+    "                   each cycle (a temporary file in DIR, then a rename), without times\n"
+    "  --label-pid      give the metrics a pid label (a new series at every restart)\n"
     "  --plot IMAGE     when the record ends, draw CPU and memory usage over its whole time\n"
     "                   into IMAGE (.png or .svg), as tarnel plot does; from the log of --out,\n"
     "                   or from a temporary one without it\n"
@@ -322,9 +339,12 @@ class RecordParser final : public OptionParser {
   private:
     bool isValued(std::string_view word) const override {
         return word == "--pid" || word == "--file" || word == "--cycle" || word == "--for" ||
-               word == "--count" || word == "--out" || word == "--plot";
+               word == "--count" || word == "--out" || word == "--plot" || word == "--format" ||
+               word == "--textfile-dir";
     }
-    bool isFlag(std::string_view word) const override { return word == "--quiet"; }
+    bool isFlag(std::string_view word) const override {
+        return word == "--quiet" || word == "--label-pid";
+    }
 
     ParsedCommandLine finish() override {
         const RecordOptions& r = line_.record;
@@ -338,6 +358,15 @@ class RecordParser final : public OptionParser {
             return error("--for " + std::to_string(*r.forMs) + " ms is shorter than one cycle (" +
                          std::to_string(r.cycleMs) + " ms) and would take no sample");
         }
+        if (r.format != RecordFormat::Tsv && !r.out) {
+            return error("--format chooses what --out writes: give --out FILE");
+        }
+        if (r.format != RecordFormat::Tsv && r.plot) {
+            return error("--plot draws from the watch log: give it without --format");
+        }
+        if (r.labelPid && r.format != RecordFormat::OpenMetrics && !r.textfileDir) {
+            return error("--label-pid labels metrics: give --format openmetrics or --textfile-dir");
+        }
         return line_;
     }
 
@@ -345,6 +374,26 @@ class RecordParser final : public OptionParser {
         RecordOptions& r = line_.record;
         if (name == "--quiet") {
             r.quiet = true;
+        } else if (name == "--label-pid") {
+            r.labelPid = true;
+        } else if (name == "--format") {
+            constexpr std::pair<std::string_view, RecordFormat> kFormats[] = {
+                {"tsv", RecordFormat::Tsv},
+                {"csv", RecordFormat::Csv},
+                {"jsonl", RecordFormat::Jsonl},
+                {"openmetrics", RecordFormat::OpenMetrics},
+            };
+            const auto* known = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                             [&](const auto& f) { return f.first == value; });
+            if (known == std::end(kFormats)) {
+                return error("--format needs tsv, csv, jsonl or openmetrics, not " + quoted(value));
+            }
+            r.format = known->second;
+        } else if (name == "--textfile-dir") {
+            if (value.empty()) {
+                return error("--textfile-dir needs a folder");
+            }
+            r.textfileDir = std::string(value);
         } else if (name == "--pid") {
             const auto pid = integer(value);
             if (!pid || *pid <= 0 || *pid > std::numeric_limits<std::int32_t>::max()) {

@@ -15,6 +15,9 @@ namespace tarnel::record {
 
 enum class Command { Window, Help, Version, Record, Plot, View };
 
+// What --out writes: the watch log, or a format that monitoring systems read.
+enum class RecordFormat { Tsv, Csv, Jsonl, OpenMetrics };
+
 struct RecordOptions {
     std::optional<std::int32_t> pid;  // Process mode: the record ends with the process
     std::optional<std::string> file;  // File mode: follows the program across restarts
@@ -24,6 +27,9 @@ struct RecordOptions {
     std::optional<std::string> out;
     std::optional<std::string> plot;  // an image of the record drawn when it ends
     bool quiet = false;
+    RecordFormat format = RecordFormat::Tsv;
+    std::optional<std::string> textfileDir;  // node_exporter's textfile collector reads it
+    bool labelPid = false;                   // metrics carry the process identifier
 };
 
 // A point in time as --from and --to give it; the plot resolves it against the log.

@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "engine/recordformats/RecordFormats.h"
 #include "engine/watch/ProcessReading.h"
 #include "engine/watchlog/WatchLogFormat.h"
 #include "platform/ShownText.h"
+#include "platform/files/OutputFile.h"
 #include "platform/files/SmallFile.h"
 #include "platform/files/StreamedFile.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -84,6 +87,40 @@ class StandardOutput final : public LineSink {
     StopSignals& signals_;
     int error_ = 0;
 };
+
+// A file that always holds one whole text: each write goes to a temporary file beside it, which
+// then takes its name, so a reader never sees half of it.
+class ReplacedFile final : public LineSink {
+  public:
+    explicit ReplacedFile(std::string path) : path_(std::move(path)) {}
+    Written write(std::string_view text) override {
+        FileWriteResult result = writeFile(path_, text);
+        if (result.ok()) {
+            return Written::Done;
+        }
+        failure_ = std::move(result.message);
+        return Written::Failed;
+    }
+    std::string failure() const override { return failure_; }
+
+  private:
+    std::string path_;
+    std::string failure_;
+};
+
+// What --out holds before the first sample.
+std::string fileHead(RecordFormat format, const std::string& modulePath) {
+    switch (format) {
+        case RecordFormat::Tsv:
+            return logHead(modulePath);
+        case RecordFormat::Csv:
+            return csvHeader();
+        case RecordFormat::Jsonl:
+        case RecordFormat::OpenMetrics:
+            break;
+    }
+    return {};
+}
 
 // The watch compares a File-mode path with the full paths of running programs, whose links are
 // resolved: so is the path given.
@@ -223,12 +260,17 @@ int runRecordProgram(const CommandLine& line) {
     }
 
     std::optional<StreamedFile> file;
-    std::optional<LogSink> log;
-    if (options.out) {
+    std::optional<LogSink> streamedLog;
+    std::optional<ReplacedFile> replacedLog;
+    LineSink* log = nullptr;
+    if (options.out && options.format == RecordFormat::OpenMetrics) {
+        log = &replacedLog.emplace(*options.out);
+    } else if (options.out) {
         file.emplace(*options.out, signals);
-        const StreamStatus opened = file->open(logHead(modulePath), [](const std::string& path) {
-            report("waiting for a reader of the FIFO " + quoted(path));
-        });
+        const StreamStatus opened =
+            file->open(fileHead(options.format, modulePath), [](const std::string& path) {
+                report("waiting for a reader of the FIFO " + quoted(path));
+            });
         if (opened == StreamStatus::Stopped) {
             return 0;
         }
@@ -236,15 +278,20 @@ int runRecordProgram(const CommandLine& line) {
             report(file->failure());
             return 1;
         }
-        log.emplace(*file);
+        log = &streamedLog.emplace(*file);
+    }
+    ProgramNames names = programNames(modulePath);
+    std::optional<ReplacedFile> textfile;
+    if (options.textfileDir) {
+        textfile.emplace(*options.textfileDir + "/" + textfileName(names.program));
     }
     if (options.file) {
         noteWaiting(platform, *options.file);
     }
     StandardOutput standardOutput(signals);
 
-    Recorder recorder(platform, clock, options, log ? &*log : nullptr,
-                      options.quiet ? nullptr : &standardOutput);
+    Recorder recorder(platform, clock, options, log, options.quiet ? nullptr : &standardOutput,
+                      textfile ? &*textfile : nullptr, std::move(names));
     const RecordOutcome outcome = recorder.run();
     if (outcome.end == RecordEnd::OutputFailed) {
         report(outcome.message);

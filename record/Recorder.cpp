@@ -1,6 +1,7 @@
 #include "record/Recorder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/watchlog/WatchLogFormat.h"
 #include "record/LiveLines.h"
@@ -14,12 +15,14 @@ constexpr std::int64_t kMachineRefreshMs = 1000;
 }  // namespace
 
 Recorder::Recorder(Platform& platform, RecordClock& clock, const RecordOptions& options,
-                   LineSink* log, LineSink* live)
+                   LineSink* log, LineSink* live, LineSink* textfile, ProgramNames names)
     : platform_(platform),
       clock_(clock),
       options_(options),
       log_(log),
       live_(live),
+      textfile_(textfile),
+      names_(std::move(names)),
       watch_(platform, *this, history_) {}
 
 RecordOutcome Recorder::run() {
@@ -83,6 +86,8 @@ std::optional<RecordEnd> Recorder::tick() {
         tickDueMs_.reset();
     } else if (ticked.event == TickEvent::Record) {
         emit(history_.records()[static_cast<std::size_t>(ticked.newest)]);
+    } else if (ticked.event == TickEvent::Baseline && baselines_++ > 0) {
+        restarted(ticked.processId);
     }
     if (outputEnd_) {
         return outputEnd_;
@@ -109,14 +114,29 @@ std::string Recorder::filePathText() {
     return options_.file.value_or("");
 }
 
+void Recorder::restarted(std::int32_t processId) {
+    totals_.restarted();
+    if (log_ != nullptr && !outputEnd_ && options_.format == RecordFormat::Csv) {
+        written(log_->write(
+                    csvRestartRow(clock_.calendarTime(), processId, totals_.restarts(), names_)),
+                *log_);
+    }
+}
+
 void Recorder::emit(const SampleRecord& record) {
     const std::int64_t row = ++samples_;
+    // The figures in base units serve every format but the watch log.
+    MetricSample metrics;
+    if (options_.format != RecordFormat::Tsv || textfile_ != nullptr) {
+        metrics = totals_.sample(record, row, watch_.target().processId, watch_.target().created);
+    }
     if (log_ != nullptr && !outputEnd_) {
-        char line[kLogLineMax];
-        // Rows are numbered over the whole run; the log's own counter is 32 bits wide, which at
-        // the shortest cycle lasts more than six years.
-        const std::size_t n = formatLogLine(record, static_cast<std::int32_t>(row), line);
-        written(log_->write({line, n}), *log_);
+        emitLog(record, row, metrics);
+    }
+    if (textfile_ != nullptr && !outputEnd_) {
+        written(textfile_->write(
+                    exposition(metrics, names_, options_.labelPid, Exposition::PrometheusText)),
+                *textfile_);
     }
     if (live_ != nullptr && !outputEnd_ && titleBefore(row)) {
         written(live_->write(liveTitle()), *live_);
@@ -124,6 +144,30 @@ void Recorder::emit(const SampleRecord& record) {
     if (live_ != nullptr && !outputEnd_) {
         char line[kLiveLineMax];
         written(live_->write({line, formatLiveLine(record, row, line)}), *live_);
+    }
+}
+
+void Recorder::emitLog(const SampleRecord& record, std::int64_t row, const MetricSample& metrics) {
+    switch (options_.format) {
+        case RecordFormat::Tsv: {
+            char line[kLogLineMax];
+            // Rows are numbered over the whole run; the log's own counter is 32 bits wide, which
+            // at the shortest cycle lasts more than six years.
+            const std::size_t n = formatLogLine(record, static_cast<std::int32_t>(row), line);
+            written(log_->write({line, n}), *log_);
+            return;
+        }
+        case RecordFormat::Csv:
+            written(log_->write(csvRow(metrics, names_)), *log_);
+            return;
+        case RecordFormat::Jsonl:
+            written(log_->write(jsonLine(metrics, names_)), *log_);
+            return;
+        case RecordFormat::OpenMetrics:
+            written(log_->write(
+                        exposition(metrics, names_, options_.labelPid, Exposition::OpenMetrics)),
+                    *log_);
+            return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/recordformats/RecordFormats.h"
 #include "engine/system/MachineFigures.h"
 #include "engine/system/MachineMonitor.h"
 #include "engine/watch/SampleHistory.h"
@@ -34,9 +35,11 @@ struct RecordOutcome {
 
 class Recorder final : private WatchOwner {
   public:
-    // log and live may be null (no --out, --quiet). The log's first lines are the caller's.
+    // log and live may be null (no --out, --quiet). The log's first lines are the caller's; the
+    // log takes the format of the options. textfile, when given, takes the Prometheus text of
+    // every sample. names name the program in the formats other than the watch log.
     Recorder(Platform& platform, RecordClock& clock, const RecordOptions& options, LineSink* log,
-             LineSink* live);
+             LineSink* live, LineSink* textfile = nullptr, ProgramNames names = {});
 
     RecordOutcome run();
 
@@ -47,6 +50,9 @@ class Recorder final : private WatchOwner {
     // The watch's tick; how the record ends, when it does.
     std::optional<RecordEnd> tick();
     void emit(const SampleRecord& record);
+    // The log's text of one sample in the chosen format.
+    void emitLog(const SampleRecord& record, std::int64_t row, const MetricSample& metrics);
+    void restarted(std::int32_t processId);
     void written(Written result, const LineSink& sink);
 
     // What the watch asks of its owner.
@@ -67,6 +73,10 @@ class Recorder final : private WatchOwner {
     RecordOptions options_;
     LineSink* log_;
     LineSink* live_;
+    LineSink* textfile_;
+    ProgramNames names_;
+    MetricTotals totals_;
+    std::int64_t baselines_ = 0;  // first readings of a target: the later ones are restarts
     std::optional<MachineMonitor> machine_;  // from the start of the run
     std::uint32_t processorCount_ = 1;
     SampleHistory history_;

@@ -55,6 +55,28 @@ TEST(CommandLine, ReadsEveryRecordOptionInBothSpellings) {
     EXPECT_EQ(defaults.pid, 42);
     EXPECT_EQ(defaults.cycleMs, 1000);
     EXPECT_FALSE(defaults.forMs || defaults.count || defaults.out || defaults.quiet);
+    EXPECT_EQ(defaults.format, RecordFormat::Tsv);
+    EXPECT_FALSE(defaults.textfileDir || defaults.labelPid);
+}
+
+TEST(CommandLine, ReadsTheFormatsAndTheTextfileFolder) {
+    const struct {
+        std::string_view name;
+        RecordFormat format;
+    } cases[] = {{"tsv", RecordFormat::Tsv},
+                 {"csv", RecordFormat::Csv},
+                 {"jsonl", RecordFormat::Jsonl},
+                 {"openmetrics", RecordFormat::OpenMetrics}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(recordOf({"record", "--pid", "1", "--out", "o", "--format", c.name}).format,
+                  c.format)
+            << c.name;
+    }
+    const RecordOptions r =
+        recordOf({"record", "--pid", "1", "--textfile-dir=/var/t", "--label-pid"});
+    EXPECT_EQ(r.textfileDir, "/var/t");
+    EXPECT_TRUE(r.labelPid);
+    EXPECT_EQ(r.format, RecordFormat::Tsv);
 }
 
 TEST(CommandLine, DurationsTakeSecondsOrASuffix) {
@@ -176,6 +198,14 @@ TEST(CommandLine, RefusesWhatItCannotRunWithOneLine) {
         {"--verbose"},
         {"--version", "--help"},
         {"record", "--pid", "1", "--plot", "graph.jpg"},
+        {"record", "--pid", "1", "--out", "o", "--format", "xml"},
+        {"record", "--pid", "1", "--out", "o", "--format", "CSV"},
+        {"record", "--pid", "1", "--format", "csv"},
+        {"record", "--pid", "1", "--out", "o", "--format", "csv", "--plot", "g.png"},
+        {"record", "--pid", "1", "--out", "o", "--format", "csv", "--label-pid"},
+        {"record", "--pid", "1", "--label-pid"},
+        {"record", "--pid", "1", "--textfile-dir", ""},
+        {"record", "--pid", "1", "--label-pid=1", "--textfile-dir", "d"},
         {"plot"},
         {"plot", "a.log"},
         {"plot", "--out", "g.png"},

@@ -22,8 +22,7 @@
 #include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
-
-extern char** environ;
+#include "tests/record/RunTarnel.h"
 
 namespace tarnel::test {
 namespace {
@@ -38,18 +37,6 @@ constexpr std::string_view kTitles =
     "\tPerf.CPU[%]\tPerf.CPU@Kernel[%]\tPerf.Disk Read [MB/s]\tPerf.Disk Wrire [MB/s]"
     "\tPerf.Disk Active [%]\tPerf.Physical Memory [MB]\tPerf.Page File [MB]"
     "\tPerf.PagesInput\tPerf.PagesOutput";
-
-// Generous: the sanitized program starts slowly on a loaded machine.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds within = 60s) {
-    const auto until = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 // A watch log split into its lines (each checked to end with "\r\n") and the data rows' cells.
 struct Log {
@@ -102,114 +89,6 @@ std::int64_t number(const std::string& grouped) {
     }
     return std::stoll(digits);
 }
-
-// How the program is started, beyond its arguments.
-struct Setting {
-    std::optional<rlim_t> fileSizeLimit;
-    int standardOutput = -1;  // else a file of the test's
-    std::optional<uid_t> user;
-
-    static Setting limited(rlim_t bytes) {
-        Setting s;
-        s.fileSizeLimit = bytes;
-        return s;
-    }
-    static Setting writingTo(int fd) {
-        Setting s;
-        s.standardOutput = fd;
-        return s;
-    }
-    static Setting runAs(uid_t user) {
-        Setting s;
-        s.user = user;
-        return s;
-    }
-};
-
-// The program started as a user starts it, its output kept in files.
-class Tarnel {
-  public:
-    Tarnel(const TempTree& dir, std::vector<std::string> args, Setting setting = {})
-        : out_(dir.path("stdout")), err_(dir.path("stderr")) {
-        std::vector<std::string> variables;
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string_view s(*v);
-            if (!s.starts_with("DISPLAY=") && !s.starts_with("WAYLAND_DISPLAY=") &&
-                !s.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
-                variables.emplace_back(s);
-            }
-        }
-        args.insert(args.begin(), TARNEL_PROGRAM_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& v : variables) {
-            envp.push_back(v.data());
-        }
-        envp.push_back(nullptr);
-
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(setting.standardOutput >= 0 ? setting.standardOutput : out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            if (setting.fileSizeLimit) {
-                const rlimit limit{*setting.fileSizeLimit, *setting.fileSizeLimit};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            if (setting.user && (setgid(*setting.user) != 0 || setuid(*setting.user) != 0)) {
-                _exit(126);
-            }
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    Tarnel(const Tarnel&) = delete;
-    Tarnel& operator=(const Tarnel&) = delete;
-    ~Tarnel() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    void signal(int sig) const { kill(pid_, sig); }
-    // The exit status, or 128 + the signal that ended it.
-    int exitStatus() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    // The exit status if the program ends within the time, else nullopt (and it is killed).
-    std::optional<int> exitStatusWithin(std::chrono::milliseconds within) {
-        int status = 0;
-        if (!waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, within)) {
-            return std::nullopt;
-        }
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string out() const { return fileText(out_); }
-    std::string err() const { return fileText(err_); }
-    // Whether it waits in ppoll on a descriptor beside its stop signals' (two of them), as a
-    // write to a full pipe does; its sleep between samples polls the signals' alone.
-    bool waitsToWrite() const {
-        std::istringstream call(fileText("/proc/" + std::to_string(pid_) + "/syscall"));
-        std::string number, fds, count;
-        call >> number >> fds >> count;
-        return number == std::to_string(SYS_ppoll) && count == "0x2";
-    }
-
-  private:
-    std::string out_;
-    std::string err_;
-    pid_t pid_ = 0;
-};
 
 class RecordProgram : public ::testing::Test {
   protected:
