@@ -12,6 +12,10 @@ namespace tarnel::chart {
 
 namespace {
 
+double axisMagnitude(double bottom, double top) {
+    return std::max(std::fabs(bottom), std::fabs(top));
+}
+
 constexpr std::size_t kFirstQuantity = 2;  // after "No." and "Date/Time"
 constexpr double kPad = 6;
 
@@ -292,8 +296,8 @@ ChartLayout drawChart(cairo_t* cr, double width, double height, const LogTable& 
         double labels = textWidth(cr, std::string(logUnitName(axis.unit)));
         for (int k = 0; k <= 5; ++k) {
             labels = std::max(
-                labels,
-                textWidth(cr, valueLabel(range.bottom + (range.top - range.bottom) * k / 5)));
+                labels, textWidth(cr, valueLabel(range.bottom + (range.top - range.bottom) * k / 5,
+                                                 axisMagnitude(range.bottom, range.top))));
         }
         axisWidths.push_back(labels + 2 * kPad);
         (axis.left ? leftWidth : rightWidth) += labels + 2 * kPad;
@@ -371,7 +375,7 @@ ChartLayout drawChart(cairo_t* cr, double width, double height, const LogTable& 
         setColour(cr, colour);
         for (int k = 0; k <= 5; ++k) {
             const double v = axis.bottom + (axis.top - axis.bottom) * k / 5;
-            const std::string label = valueLabel(v);
+            const std::string label = valueLabel(v, axisMagnitude(axis.bottom, axis.top));
             const double y = yOf(layout, axis, v) + look.fontSize * 0.35;
             showText(cr, axis.left ? axis.x - kPad - textWidth(cr, label) : axis.x + kPad, y,
                      label);

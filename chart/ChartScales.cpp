@@ -61,13 +61,13 @@ ValueRange valueRange(LogUnit unit, std::optional<CeilingGroup> group, double mi
     return range;
 }
 
-std::string valueLabel(double v) {
-    const double magnitude = std::fabs(v);
+std::string valueLabel(double v, double axisMagnitude) {
+    const double magnitude = std::fabs(axisMagnitude);
+    if (v == 0) {
+        return "0";
+    }
     if (magnitude < 1e6 && v == std::floor(v)) {
         return formatThousands(static_cast<std::int64_t>(v));
-    }
-    if (magnitude < 1e6) {
-        return trimmedNumber(v, 3);
     }
     constexpr std::array<std::pair<double, const char*>, 4> kPrefixes = {
         {{1e15, "P"}, {1e12, "T"}, {1e9, "G"}, {1e6, "M"}}};
@@ -92,7 +92,7 @@ std::string divisionText(const LogColumn& column, const ValueRange& range) {
     const bool attached = column.unit == LogUnit::Percent || column.unit == LogUnit::Megabytes ||
                           column.unit == LogUnit::MegabytesPerSecond;
     const std::string number =
-        division >= 1e6 ? formatThousands(std::llround(division)) : valueLabel(division);
+        division >= 1e6 ? formatThousands(std::llround(division)) : valueLabel(division, division);
     return number +
            (unit.empty() || column.unit == LogUnit::Bytes ? ""
             : attached                                    ? unit

@@ -22,8 +22,9 @@ struct ValueRange {
 // ceiling, no lower than the main graph's reset ceiling of the quantity's group when it has one.
 ValueRange valueRange(LogUnit unit, std::optional<CeilingGroup> group, double min, double max);
 
-// A value as an axis label: "250", "1,500", "2.5M", "0.05".
-std::string valueLabel(double v);
+// A value as a label of an axis whose largest magnitude is axisMagnitude: "250", "1,500",
+// "0.05", and in millions and above every label of the axis in its one prefix ("0.5M", "1M").
+std::string valueLabel(double v, double axisMagnitude);
 
 // The "/ div" text of one shown quantity: the main graph's where it has that quantity and
 // scale, else the same form with the log's unit.

@@ -1,8 +1,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "chart/ChartScales.h"
@@ -166,6 +169,28 @@ TEST(ChartScalesTest, ScalesAndDivisionTextsFollowTheMainGraph) {
         EXPECT_EQ(range.bottom, c.bottom) << c.title;
         EXPECT_EQ(range.top, c.top) << c.title;
         EXPECT_EQ(divisionText(column, range), c.text) << c.title;
+    }
+}
+
+// Every label of an axis reads in the one prefix its largest value takes.
+TEST(ChartScalesTest, AnAxisLabelsEveryTickInOnePrefix) {
+    const struct {
+        double bottom, top;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 2500000, {"0", "0.5M", "1M", "1.5M", "2M", "2.5M"}},
+        {0, 500000, {"0", "100,000", "200,000", "300,000", "400,000", "500,000"}},
+        {-5000, 7500, {"-5,000", "-2,500", "0", "2,500", "5,000", "7,500"}},
+        {0, 2.5, {"0", "0.5", "1", "1.5", "2", "2.5"}},
+        {0, 5e9, {"0", "1G", "2G", "3G", "4G", "5G"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        for (int k = 0; k <= 5; ++k) {
+            labels.push_back(valueLabel(c.bottom + (c.top - c.bottom) * k / 5,
+                                        std::max(std::fabs(c.bottom), std::fabs(c.top))));
+        }
+        EXPECT_EQ(labels, c.labels) << c.top;
     }
 }
 
