@@ -6,6 +6,9 @@
 #include <clocale>
 
 #ifdef __WXGTK__
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #endif
 
@@ -28,7 +31,33 @@ radiobutton.text-button label:not(:only-child):last-child { margin-right: 0; }
 check, radio { margin: 0 3px 0 1px; min-height: 12px; min-width: 12px; }
 )css";
 
+XErrorHandler toolkitErrorHandler = nullptr;
+
+int passVanishedWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) {
+        switch (error->request_code) {
+            case X_DestroyWindow:
+            case X_ReparentWindow:
+            case X_MapWindow:
+            case X_UnmapWindow:
+            case X_ConfigureWindow:
+                return 0;
+            default:
+                break;
+        }
+    }
+    return toolkitErrorHandler != nullptr ? toolkitErrorHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void SurviveVanishedWindows() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (toolkitErrorHandler != nullptr || display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+        return;
+    }
+    toolkitErrorHandler = XSetErrorHandler(passVanishedWindows);
+}
 
 void PreferX11Backend() {
     gdk_set_allowed_backends("x11,*");
@@ -62,6 +91,7 @@ void InstallCompactStyle() {
 
 void PreferX11Backend() {}
 void LeaveOpenGLUnloaded() {}
+void SurviveVanishedWindows() {}
 void UseCharacterLocaleOnly() {
     std::setlocale(LC_CTYPE, "");
 }

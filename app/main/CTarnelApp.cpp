@@ -40,6 +40,7 @@ bool CTarnelApp::Initialize(int& count, wxChar** args) {
 
 bool CTarnelApp::OnInit() {
     ui::InstallCompactStyle();
+    ui::SurviveVanishedWindows();
     ui::SendIdleAndUpdateUIOnlyWhereAsked();
     if (!viewLog_.empty()) {
         // The viewer alone: it runs until its window closes, and the settings are the main

@@ -17,6 +17,7 @@ class TestApp : public wxApp {
   public:
     bool OnInit() override {
         tarnel::ui::InstallCompactStyle();
+        tarnel::ui::SurviveVanishedWindows();
         return true;
     }
 };
