@@ -12,21 +12,11 @@
 #include "engine/watchlog/LogReader.h"
 #include "platform/ShownText.h"
 #include "record/PlotChoices.h"
+#include "record/ProgramReport.h"
 
 namespace tarnel::record {
 
 namespace {
-
-void report(const std::string& text) {
-    std::fprintf(stderr, "tarnel: %s\n", text.c_str());
-}
-
-std::string quoted(const std::string& path) {
-    std::string text = "\"";
-    text += shownText(path);
-    text += '"';
-    return text;
-}
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {};

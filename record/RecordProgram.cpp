@@ -26,6 +26,7 @@
 #include "platform/linux/StopSignals.h"
 #include "record/FileTarget.h"
 #include "record/PlotProgram.h"
+#include "record/ProgramReport.h"
 #include "record/Recorder.h"
 
 namespace tarnel::record {
@@ -33,18 +34,6 @@ namespace tarnel::record {
 namespace {
 
 using linux_platform::StopSignals;
-
-void report(const std::string& text) {
-    std::fprintf(stderr, "tarnel: %s\n", text.c_str());
-}
-
-std::string quoted(const std::string& path) {
-    // Built by appending: GCC 12 at -O3 warns falsely of overlapping copies in "\"" + text.
-    std::string text = "\"";
-    text += shownText(path);
-    text += '"';
-    return text;
-}
 
 Written written(StreamStatus status) {
     return status == StreamStatus::Done     ? Written::Done

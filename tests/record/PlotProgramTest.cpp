@@ -1,10 +1,7 @@
 // `tarnel plot` and `tarnel record --plot` run as a user runs them, with no display, on logs the
 // program's own writers wrote.
 #include <cairo.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +11,8 @@
 #include "tests/helpers/FileText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/helpers/TestChild.h"
+#include "tests/record/RunTarnel.h"
 #include "tests/support/SavedLog.h"
-
-extern char** environ;
 
 namespace tarnel::test {
 namespace {
@@ -28,41 +24,11 @@ struct Ran {
 
 // The program with these arguments, without a display, a Wayland or a session bus.
 Ran tarnel(const TempTree& dir, std::vector<std::string> args) {
-    std::vector<std::string> variables;
-    for (char** v = environ; *v != nullptr; ++v) {
-        const std::string_view s(*v);
-        if (!s.starts_with("DISPLAY=") && !s.starts_with("WAYLAND_DISPLAY=") &&
-            !s.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
-            variables.emplace_back(s);
-        }
-    }
-    args.insert(args.begin(), TARNEL_PROGRAM_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& v : variables) {
-        envp.push_back(v.data());
-    }
-    envp.push_back(nullptr);
-
-    const std::string errPath = dir.path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    Ran run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = fileText(errPath);
-    return run;
+    Tarnel program(dir, std::move(args));
+    Ran ran;
+    ran.status = program.exitStatus();
+    ran.err = program.err();
+    return ran;
 }
 
 // How many pixels of the PNG are nearly this colour.

@@ -17,6 +17,7 @@
 #include "chart/Chart.h"
 #include "engine/watchlog/WatchLogFile.h"
 #include "tests/helpers/FileText.h"
+#include "tests/helpers/SplitText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/FilledRecord.h"
 #include "tests/support/wx/DialogExpectations.h"
@@ -29,21 +30,12 @@
 namespace tarnel::viewer {
 namespace {
 
+using test::split;
+
 constexpr std::int64_t kStart = 1772841902;  // 2026/03/07 00:05:02 UTC
 // After the 40th sample the program was away for an hour.
 constexpr std::size_t kBeforeGap = 40;
 constexpr std::int64_t kGapSeconds = 3600;
-
-std::vector<std::string> split(const std::string& text, const std::string& by) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(by, start)) != std::string::npos;
-         start = end + by.size()) {
-        out.push_back(text.substr(start, end - start));
-    }
-    out.push_back(text.substr(start));
-    return out;
-}
 
 class ViewerWindowTest : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include "engine/watch/WatchTexts.h"
 #include "tests/app/main/MainDialogFixture.h"
 #include "tests/helpers/FileText.h"
+#include "tests/helpers/SplitText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/wx/DialogExpectations.h"
 #include "tests/support/wx/WaitUntil.h"
@@ -48,17 +49,6 @@ void work(ScriptedPlatform::Process& p, std::uint64_t workingSet) {
     p.figures.userNs += 500'000'000;
     p.figures.resident = workingSet;
     p.figures.readBytes += 1'000'000;
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find(separator, begin)) != std::string::npos;
-         begin = end + separator.size()) {
-        parts.push_back(text.substr(begin, end - begin));
-    }
-    parts.push_back(text.substr(begin));
-    return parts;
 }
 
 // The process-value edits, which the first cycle of a watch leaves as they were.

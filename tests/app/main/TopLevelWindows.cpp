@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/support/XChildren.h"
+
 namespace tarnel::test {
 namespace {
 
@@ -55,21 +57,12 @@ Window findFramed(Display* display, Window window, const std::string& title) {
         attributes.map_state == IsViewable && frameExtents(display, window)) {
         return window;
     }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return 0;
+    for (const Window child : childWindows(display, window)) {
+        if (const Window found = findFramed(display, child, title); found != 0) {
+            return found;
+        }
     }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        found = findFramed(display, children[i], title);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
+    return 0;
 }
 
 void describeTitled(Display* display, Window window, std::ostringstream& out) {
@@ -82,18 +75,8 @@ void describeTitled(Display* display, Window window, std::ostringstream& out) {
             << (frameExtents(display, window) ? " framed" : " unframed") << ";";
         XFree(name);
     }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        describeTitled(display, children[i], out);
-    }
-    if (children != nullptr) {
-        XFree(children);
+    for (const Window child : childWindows(display, window)) {
+        describeTitled(display, child, out);
     }
 }
 

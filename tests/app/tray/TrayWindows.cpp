@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "tests/support/XChildren.h"
+
 extern char** environ;
 
 namespace tarnel::test {
@@ -70,28 +72,19 @@ bool hasProperty(Display* display, Window window, Atom property) {
 
 // An XEmbed client that is no longer a top-level window has been taken in by a tray.
 void collect(Display* display, Window window, Atom xembed, std::vector<ScreenRect>& found) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return;
-    }
-    for (unsigned i = 0; i < count; ++i) {
+    const Window root = DefaultRootWindow(display);
+    for (const Window child : childWindows(display, window)) {
         XWindowAttributes attributes{};
-        if (window != root && hasProperty(display, children[i], xembed) &&
-            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        if (window != root && hasProperty(display, child, xembed) &&
+            XGetWindowAttributes(display, child, &attributes) != 0 &&
             attributes.map_state == IsViewable) {
             int x = 0;
             int y = 0;
             Window ignored = 0;
-            XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &ignored);
+            XTranslateCoordinates(display, child, root, 0, 0, &x, &y, &ignored);
             found.push_back({x, y, attributes.width, attributes.height});
         }
-        collect(display, children[i], xembed, found);
-    }
-    if (children != nullptr) {
-        XFree(children);
+        collect(display, child, xembed, found);
     }
 }
 

@@ -12,22 +12,14 @@
 
 #include "engine/watchlog/LogReader.h"
 #include "tests/helpers/FileText.h"
+#include "tests/helpers/SplitText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/support/SavedLog.h"
 
 namespace tarnel {
 namespace {
 
-std::vector<std::string> split(const std::string& text, const std::string& by) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(by, start)) != std::string::npos;
-         start = end + by.size()) {
-        out.push_back(text.substr(start, end - start));
-    }
-    out.push_back(text.substr(start));
-    return out;
-}
+using test::split;
 
 class LogReaderTest : public ::testing::Test {
   protected:
