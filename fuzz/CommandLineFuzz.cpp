@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(p.width >= kPlotSideMin && p.width <= kPlotSideMax && p.height >= kPlotSideMin &&
                     p.height <= kPlotSideMax,
                 "the image's size is within its limits");
-        for (const auto& spec : {p.from, p.to}) {
-            require(!spec || spec->offsetMs >= 0, "a duration from an end is not negative");
+        for (const auto& bound : {p.from, p.to}) {
+            require(!bound || bound->offsetMs >= 0, "a duration from an end is not negative");
         }
         return 0;
     }

@@ -220,7 +220,7 @@ int digitsAt(std::string_view text, std::size_t at, std::size_t width) {
 }
 
 // "HH:MM" or "HH:MM:SS" at text[at..], to its end.
-bool timeOfDay(std::string_view text, std::size_t at, TimeSpec& t) {
+bool timeOfDay(std::string_view text, std::size_t at, PlotTime& t) {
     const std::size_t size = text.size() - at;
     t.hour = digitsAt(text, at, 2);
     t.minute = size >= 5 && text[at + 2] == ':' ? digitsAt(text, at + 3, 2) : -1;
@@ -236,14 +236,14 @@ bool timeOfDay(std::string_view text, std::size_t at, TimeSpec& t) {
 
 // A local date and time as the log writes it ("2026/03/07 09:05:02") or with "-" and "T";
 // a time of day; or a duration after the first sample ("+10m") or before the last ("-3m").
-std::variant<TimeSpec, std::string> timeSpec(std::string_view option, std::string_view text) {
-    TimeSpec t;
+std::variant<PlotTime, std::string> parsePlotTime(std::string_view option, std::string_view text) {
+    PlotTime t;
     if (text.starts_with('+') || text.starts_with('-')) {
         auto ms = duration(option, text.substr(1));
         if (auto* reason = std::get_if<std::string>(&ms)) {
             return std::move(*reason);
         }
-        t.kind = text.starts_with('+') ? TimeSpec::Kind::FromStart : TimeSpec::Kind::BeforeEnd;
+        t.kind = text.starts_with('+') ? PlotTime::Kind::FromStart : PlotTime::Kind::BeforeEnd;
         t.offsetMs = std::get<std::int64_t>(ms);
         return t;
     }
@@ -260,11 +260,11 @@ std::variant<TimeSpec, std::string> timeSpec(std::string_view option, std::strin
             if (dateOnly) {
                 t.hour = t.minute = t.second = 0;
             }
-            t.kind = TimeSpec::Kind::Calendar;
+            t.kind = PlotTime::Kind::Calendar;
             return t;
         }
     } else if (timeOfDay(text, 0, t)) {
-        t.kind = TimeSpec::Kind::TimeOfDay;
+        t.kind = PlotTime::Kind::TimeOfDay;
         return t;
     }
     return std::string(option) +
@@ -522,11 +522,11 @@ class PlotParser final : public OptionParser {
             }
             std::tie(p.width, p.height) = *size;
         } else {
-            auto time = timeSpec(name, value);
+            auto time = parsePlotTime(name, value);
             if (auto* reason = std::get_if<std::string>(&time)) {
                 return error(std::move(*reason));
             }
-            (name == "--from" ? p.from : p.to) = std::get<TimeSpec>(time);
+            (name == "--from" ? p.from : p.to) = std::get<PlotTime>(time);
         }
         return std::nullopt;
     }

@@ -33,7 +33,7 @@ struct RecordOptions {
 };
 
 // A point in time as --from and --to give it; the plot resolves it against the log.
-struct TimeSpec {
+struct PlotTime {
     enum class Kind {
         Calendar,   // a local date and time
         TimeOfDay,  // a local time on the day of the log's first sample, or the day after
@@ -52,8 +52,8 @@ struct PlotOptions {
     std::string log;                // the watch log to draw
     std::string out;                // the image: its name ends in .png or .svg
     std::vector<std::string> show;  // quantities by title or leading words; none: the defaults
-    std::optional<TimeSpec> from;
-    std::optional<TimeSpec> to;
+    std::optional<PlotTime> from;
+    std::optional<PlotTime> to;
     int width = 1200;  // each within kPlotSideMin..kPlotSideMax
     int height = 600;
 };

@@ -79,25 +79,26 @@ std::variant<std::vector<std::size_t>, std::string> shownColumns(
     return shown;
 }
 
-std::int64_t resolveTime(const TimeSpec& spec, std::int64_t firstMs, std::int64_t lastMs) {
-    switch (spec.kind) {
-        case TimeSpec::Kind::FromStart:
-            return firstMs + spec.offsetMs;
-        case TimeSpec::Kind::BeforeEnd:
-            return lastMs - spec.offsetMs;
-        case TimeSpec::Kind::Calendar:
-            return localMs(spec.year, spec.month, spec.day, spec.hour, spec.minute, spec.second);
-        case TimeSpec::Kind::TimeOfDay:
+std::int64_t resolveTime(const PlotTime& bound, std::int64_t firstMs, std::int64_t lastMs) {
+    switch (bound.kind) {
+        case PlotTime::Kind::FromStart:
+            return firstMs + bound.offsetMs;
+        case PlotTime::Kind::BeforeEnd:
+            return lastMs - bound.offsetMs;
+        case PlotTime::Kind::Calendar:
+            return localMs(bound.year, bound.month, bound.day, bound.hour, bound.minute,
+                           bound.second);
+        case PlotTime::Kind::TimeOfDay:
             break;
     }
     const auto first = static_cast<std::time_t>(firstMs / 1000);
     std::tm day{};
     localtime_r(&first, &day);
-    std::int64_t t = localMs(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, spec.hour,
-                             spec.minute, spec.second);
+    std::int64_t t = localMs(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, bound.hour,
+                             bound.minute, bound.second);
     if (t < firstMs - firstMs % 1000) {
-        t = localMs(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday + 1, spec.hour, spec.minute,
-                    spec.second);
+        t = localMs(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday + 1, bound.hour, bound.minute,
+                    bound.second);
     }
     return t;
 }

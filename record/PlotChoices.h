@@ -19,7 +19,7 @@ namespace tarnel::record {
 std::variant<std::vector<std::size_t>, std::string> shownColumns(
     const std::vector<LogColumn>& columns, const std::vector<std::string>& names);
 
-// The time on the log's axis (milliseconds) that spec names, given the log's first and last.
-std::int64_t resolveTime(const TimeSpec& spec, std::int64_t firstMs, std::int64_t lastMs);
+// The time on the log's axis (milliseconds) that bound names, given the log's first and last.
+std::int64_t resolveTime(const PlotTime& bound, std::int64_t firstMs, std::int64_t lastMs);
 
 }  // namespace tarnel::record

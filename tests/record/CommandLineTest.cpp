@@ -119,11 +119,11 @@ TEST(CommandLine, ReadsThePlotTheViewAndTheRecordsPlot) {
     EXPECT_EQ(p.out, "w.SVG");
     EXPECT_EQ(p.show, (std::vector<std::string>{"CPU", "Perf.Disk Read [MB/s]"}));
     ASSERT_TRUE(p.from && p.to);
-    EXPECT_EQ(p.from->kind, TimeSpec::Kind::Calendar);
+    EXPECT_EQ(p.from->kind, PlotTime::Kind::Calendar);
     EXPECT_EQ(std::tie(p.from->year, p.from->month, p.from->day, p.from->hour, p.from->minute,
                        p.from->second),
               std::make_tuple(2026, 3, 7, 9, 5, 0));
-    EXPECT_EQ(p.to->kind, TimeSpec::Kind::BeforeEnd);
+    EXPECT_EQ(p.to->kind, PlotTime::Kind::BeforeEnd);
     EXPECT_EQ(p.to->offsetMs, 180000);
     EXPECT_EQ(std::pair(p.width, p.height), std::pair(800, 400));
 
@@ -134,21 +134,21 @@ TEST(CommandLine, ReadsThePlotTheViewAndTheRecordsPlot) {
 
     const struct {
         std::string_view text;
-        TimeSpec::Kind kind;
+        PlotTime::Kind kind;
         int hour, minute, second;
         std::int64_t offsetMs;
     } times[] = {
-        {"2026-03-07T23:59:58", TimeSpec::Kind::Calendar, 23, 59, 58, 0},
-        {"2026/03/07", TimeSpec::Kind::Calendar, 0, 0, 0, 0},
-        {"14:05", TimeSpec::Kind::TimeOfDay, 14, 5, 0, 0},
-        {"14:05:09", TimeSpec::Kind::TimeOfDay, 14, 5, 9, 0},
-        {"+90", TimeSpec::Kind::FromStart, 0, 0, 0, 90000},
-        {"-1.5h", TimeSpec::Kind::BeforeEnd, 0, 0, 0, 5400000},
+        {"2026-03-07T23:59:58", PlotTime::Kind::Calendar, 23, 59, 58, 0},
+        {"2026/03/07", PlotTime::Kind::Calendar, 0, 0, 0, 0},
+        {"14:05", PlotTime::Kind::TimeOfDay, 14, 5, 0, 0},
+        {"14:05:09", PlotTime::Kind::TimeOfDay, 14, 5, 9, 0},
+        {"+90", PlotTime::Kind::FromStart, 0, 0, 0, 90000},
+        {"-1.5h", PlotTime::Kind::BeforeEnd, 0, 0, 0, 5400000},
     };
     for (const auto& t : times) {
         const auto parsedTime = parse({"plot", "a.log", "--out", "a.png", "--from", t.text});
         ASSERT_TRUE(std::holds_alternative<CommandLine>(parsedTime)) << t.text;
-        const TimeSpec& from = *std::get<CommandLine>(parsedTime).plot.from;
+        const PlotTime& from = *std::get<CommandLine>(parsedTime).plot.from;
         EXPECT_EQ(from.kind, t.kind) << t.text;
         EXPECT_EQ(std::tie(from.hour, from.minute, from.second),
                   std::tie(t.hour, t.minute, t.second))

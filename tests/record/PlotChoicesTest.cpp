@@ -58,8 +58,8 @@ TEST(PlotChoices, TimesResolveAgainstTheLogsEndsInLocalTime) {
     // The log runs from 2026/03/07 23:58:20 to 2026/03/08 01:00:00 local time.
     const std::int64_t first = 1772924300000;
     const std::int64_t last = 1772928000000;
-    auto spec = [](TimeSpec::Kind kind, int h, int m, int s, std::int64_t offset = 0) {
-        TimeSpec t;
+    auto bound = [](PlotTime::Kind kind, int h, int m, int s, std::int64_t offset = 0) {
+        PlotTime t;
         t.kind = kind;
         t.year = 2026;
         t.month = 3;
@@ -70,13 +70,13 @@ TEST(PlotChoices, TimesResolveAgainstTheLogsEndsInLocalTime) {
         t.offsetMs = offset;
         return t;
     };
-    using K = TimeSpec::Kind;
-    EXPECT_EQ(resolveTime(spec(K::Calendar, 0, 30, 0), first, last), 1772926200000);
-    EXPECT_EQ(resolveTime(spec(K::TimeOfDay, 23, 59, 0), first, last), 1772924340000);
+    using K = PlotTime::Kind;
+    EXPECT_EQ(resolveTime(bound(K::Calendar, 0, 30, 0), first, last), 1772926200000);
+    EXPECT_EQ(resolveTime(bound(K::TimeOfDay, 23, 59, 0), first, last), 1772924340000);
     // Earlier than the first sample's time of day: the next day.
-    EXPECT_EQ(resolveTime(spec(K::TimeOfDay, 0, 30, 0), first, last), 1772926200000);
-    EXPECT_EQ(resolveTime(spec(K::FromStart, 0, 0, 0, 60000), first, last), first + 60000);
-    EXPECT_EQ(resolveTime(spec(K::BeforeEnd, 0, 0, 0, 60000), first, last), last - 60000);
+    EXPECT_EQ(resolveTime(bound(K::TimeOfDay, 0, 30, 0), first, last), 1772926200000);
+    EXPECT_EQ(resolveTime(bound(K::FromStart, 0, 0, 0, 60000), first, last), first + 60000);
+    EXPECT_EQ(resolveTime(bound(K::BeforeEnd, 0, 0, 0, 60000), first, last), last - 60000);
     ::unsetenv("TZ");
     ::tzset();
 }
