@@ -135,11 +135,13 @@ TEST_F(RecordFormats, CsvOfARestartedProgramReadsBackStrictlyWithOneRestartRow) 
     };
     const std::size_t event = column("event"), time = column("time_utc"), pid = column("pid"),
                       path = column("path"), user = column("cpu_user_seconds"),
-                      restarts = column("restarts"), resident = column("resident_bytes");
-    ASSERT_LT(std::max({event, time, pid, path, user, restarts, resident}), header.size());
+                      system = column("cpu_system_seconds"), restarts = column("restarts"),
+                      resident = column("resident_bytes");
+    ASSERT_LT(std::max({event, time, pid, path, user, system, restarts, resident}), header.size());
 
     int restartRows = 0;
     double lastUser = 0;
+    double lastSystem = 0;
     std::string lastPid;
     for (std::size_t i = 1; i < records.size(); ++i) {
         const Record& r = records[i];
@@ -160,11 +162,15 @@ TEST_F(RecordFormats, CsvOfARestartedProgramReadsBackStrictlyWithOneRestartRow) 
         EXPECT_GT(std::stoll(r[resident]), 0);
         // The counters run on across the restart.
         EXPECT_GE(std::stod(r[user]), lastUser);
+        EXPECT_GE(std::stod(r[system]), lastSystem);
         lastUser = std::stod(r[user]);
+        lastSystem = std::stod(r[system]);
         lastPid = r[pid];
     }
     EXPECT_EQ(restartRows, 1);
-    EXPECT_GE(lastUser, 0.15);
+    // The burn's 200 ms are all there; how the kernel splits them between user and system time
+    // depends on the machine's load.
+    EXPECT_GE(lastUser + lastSystem, 0.15);
 }
 
 TEST_F(RecordFormats, JsonLinesStayValidForAnyBytesOfAPath) {

@@ -13,6 +13,7 @@
 #include "app/processlist/ProcessListView.h"
 #include "app/processlist/ProcessSort.h"
 #include "platform/scripted/ScriptedPlatform.h"
+#include "tests/app/main/TopLevelWindows.h"
 #include "tests/support/wx/ListGeometry.h"
 #include "tests/support/wx/WaitUntil.h"
 
@@ -22,7 +23,9 @@ namespace {
 class ProcessListViewTest : public ::testing::Test {
   protected:
     ProcessListViewTest() {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "process list");
+        // Named by the test, so that a test through the display finds its own frame and not the
+        // last test's, still being destroyed.
+        frame_ = new wxFrame(nullptr, wxID_ANY, title_);
         list_ = new wxDataViewCtrl(frame_, 1009, wxPoint(0, 0), wxSize(640, 300),
                                    wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES);
         view_ = std::make_unique<ProcessListView>(*list_, platform_);
@@ -82,6 +85,7 @@ class ProcessListViewTest : public ::testing::Test {
     }
 
     ScriptedPlatform platform_;
+    const std::string title_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     wxFrame* frame_ = nullptr;
     wxDataViewCtrl* list_ = nullptr;
     std::unique_ptr<ProcessListView> view_;
@@ -197,7 +201,11 @@ TEST_F(ProcessListViewTest, ClickedHeadingSortsOnceAndShowsTheDirection) {
     add(31, "zsh");
     add(100, "editor");
     view_->OnListUpdate(1);
-    ASSERT_TRUE(test::waitUntil([this] { return list_->GetColumn(0)->GetWidth() != 0; }));
+    // Clicked through the display, the heading must be where the window manager put the frame.
+    ASSERT_TRUE(test::waitUntil([this] {
+        return list_->GetColumn(0)->GetWidth() != 0 && list_->GetClientSize().y >= 100 &&
+               test::TopLevelWindow::find(title_).has_value();
+    }));
     const wxPoint heading = list_->GetScreenPosition() + wxPoint(40, 8);
     const auto clickHeading = [&] {
         wxUIActionSimulator mouse;
