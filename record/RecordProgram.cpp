@@ -28,6 +28,7 @@
 #include "record/PlotProgram.h"
 #include "record/ProgramReport.h"
 #include "record/Recorder.h"
+#include "record/TextfileSink.h"
 
 namespace tarnel::record {
 
@@ -270,7 +271,7 @@ int runRecordProgram(const CommandLine& line) {
         log = &streamedLog.emplace(*file);
     }
     ProgramNames names = programNames(modulePath);
-    std::optional<ReplacedFile> textfile;
+    std::optional<TextfileSink> textfile;
     if (options.textfileDir) {
         textfile.emplace(*options.textfileDir + "/" + textfileName(names.program));
     }
