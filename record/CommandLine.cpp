@@ -101,7 +101,7 @@ const std::string_view kHelp =
     "with time. SIGINT, SIGTERM and SIGHUP are passed on to the command (unless the terminal\n"
     "sent them, which reaches the command itself) and the record goes on until it ends. At\n"
     "the end one line gives the kernel's account of the processor time of the command and of\n"
-    "every descendant that ended before it (getrusage RUSAGE_CHILDREN): user and system\n"
+    "every descendant that had ended by then (getrusage RUSAGE_CHILDREN): user and system\n"
     "seconds, including the time after the last sample.\n"
     "\n"
     "tarnel plot draws a watch log (written by the window's Save or by tarnel record) as a\n"

@@ -109,7 +109,7 @@ TEST_F(RecordProgram, VersionAndHelpNeedNoDisplayAndThePlainWindowSaysItNeedsOne
     EXPECT_TRUE(text.starts_with("Tarnel watches")) << text;
     for (const char* option : {"Usage: tarnel", "tarnel record", "--pid PID", "--file PATH",
                                "--cycle MS", "--for DURATION", "--count N", "--out FILE", "--quiet",
-                               "--help", "--version", "Exit status"}) {
+                               "-- COMMAND", "--help", "--version", "Exit status"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 
