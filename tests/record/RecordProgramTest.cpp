@@ -1,6 +1,8 @@
 // `tarnel` itself, started with no display, no Wayland and no session bus, against real children.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -412,6 +414,54 @@ TEST_F(RecordProgram, AStopSignalGoesToTheCommandAndTheRecordEndsWithIt) {
         EXPECT_EQ(run.out(), c.out);
         Log(fileText(log)).expectWellFormed(std::filesystem::canonical("/bin/sh"));
     }
+}
+
+// Ctrl+C on the terminal signals the whole foreground group, the command included: Tarnel passes
+// on no second one, and records until the command ends.
+TEST_F(RecordProgram, CtrlCOnTheTerminalReachesTheCommandOnce) {
+    // Counts every SIGINT it takes for two seconds after the first.
+    const std::string counter =
+        "import signal, time\n"
+        "taken = []\n"
+        "signal.signal(signal.SIGINT, lambda s, f: taken.append(s))\n"
+        "print('ready', flush=True)\n"
+        "while not taken: time.sleep(0.01)\n"
+        "time.sleep(2)\n"
+        "print('taken', len(taken), flush=True)\n";
+    const std::string program = TARNEL_PROGRAM_PATH;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), "record", "--cycle", "100", "--quiet", "--",
+              "/usr/bin/python3", "-c", counter.c_str(), nullptr);
+        _exit(127);
+    }
+    std::string said;
+    const auto readTerminal = [&] {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 20000) != 1) {
+            return false;
+        }
+        char buffer[512];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n > 0) {
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        return n > 0;
+    };
+    while (said.find("ready") == std::string::npos && readTerminal()) {
+    }
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+    while (readTerminal()) {
+    }
+    kill(pid, SIGKILL);  // only if it hangs: it has ended when the terminal closes
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(terminal);
+    EXPECT_NE(said.find("taken 1"), std::string::npos) << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_NE(said.find("exited with status 0"), std::string::npos) << said;
 }
 
 // A process whose parent ends comes to Tarnel, which reaps it when it ends; one that outlives the
