@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const RecordOptions& r = line.record;
-    require(r.pid.has_value() != r.file.has_value(), "a record has exactly one target");
+    require((r.pid ? 1 : 0) + (r.file ? 1 : 0) + (r.command.empty() ? 0 : 1) == 1,
+            "a record has exactly one target");
     require(!r.pid || *r.pid > 0, "a process identifier is positive");
     require(!r.file || !r.file->empty(), "a file target names a path");
     require(r.cycleMs >= 100 && r.cycleMs <= 5000, "the cycle lies in 100..5000");

@@ -17,6 +17,7 @@ const std::string_view kUsage =
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
     "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
     "                     [--plot IMAGE] [--quiet]\n"
+    "       tarnel record [OPTION...] -- COMMAND [ARGUMENT...]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
     "       tarnel view FILE\n"
@@ -29,6 +30,7 @@ const std::string_view kHelp =
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
     "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
     "                     [--plot IMAGE] [--quiet]\n"
+    "       tarnel record [OPTION...] -- COMMAND [ARGUMENT...]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
     "       tarnel view FILE\n"
@@ -42,6 +44,11 @@ const std::string_view kHelp =
     "                   for one, and follows the program across restarts as one series; paths\n"
     "                   are compared byte for byte, case included (a script's processes run\n"
     "                   its interpreter, so they never match)\n"
+    "  -- COMMAND [ARGUMENT...]\n"
+    "                   start COMMAND, found on the PATH as a shell finds it, without a shell:\n"
+    "                   each ARGUMENT reaches it as given; it shares Tarnel's standard input,\n"
+    "                   output and error. The record starts with it and ends when it ends;\n"
+    "                   see \"A command\" below\n"
     "  --cycle MS       milliseconds between samples, 100 to 5000 (default 1000); a number\n"
     "                   outside is brought into that range, with a note on standard error\n"
     "  --for DURATION   stop after this long: seconds, or a number with an s, m or h suffix;\n"
@@ -84,7 +91,18 @@ const std::string_view kHelp =
     "written since the first sample. The column titles repeat every 20 lines.\n"
     "\n"
     "SIGINT, SIGTERM and SIGHUP end the record at once, also while it waits for a reader of\n"
-    "a FIFO or for room on standard output.\n"
+    "a FIFO or for room on standard output; while a command runs, they go to the command.\n"
+    "\n"
+    "A command runs as Tarnel's child, and Tarnel is its subreaper: a process it starts whose\n"
+    "parent ends comes to Tarnel, which reaps it when it ends. The record's baseline is taken\n"
+    "as the command starts and its last sample is the last one taken while it ran; --for and\n"
+    "--count may end the record sooner, and Tarnel still waits for the command. Processes the\n"
+    "command started that still run when it ends are not waited for and go on running, as\n"
+    "with time. SIGINT, SIGTERM and SIGHUP are passed on to the command (unless the terminal\n"
+    "sent them, which reaches the command itself) and the record goes on until it ends. At\n"
+    "the end one line gives the kernel's account of the processor time of the command and of\n"
+    "every descendant that had ended by then (getrusage RUSAGE_CHILDREN): user and system\n"
+    "seconds, including the time after the last sample.\n"
     "\n"
     "tarnel plot draws a watch log (written by the window's Save or by tarnel record) as a\n"
     "time chart into a PNG or SVG image, without a display:\n"
@@ -112,7 +130,11 @@ const std::string_view kHelp =
     "     failed part-way (a full disk); the plot failed: its log cannot be read, is not a\n"
     "     Tarnel log or holds no sample, a quantity of --show is not in it, the time shown\n"
     "     is empty, or the image cannot be written; or the window found no display\n"
-    "  2  the command line is wrong\n";
+    "  2  the command line is wrong\n"
+    "With a command, Tarnel exits with the command's status: its exit code, or 128 + the\n"
+    "number of the signal that ended it, as a shell gives it; 127 when the command is not\n"
+    "found, 126 when it cannot be run, 125 when the record failed (as for 1 above) and 2\n"
+    "when the command line is wrong.\n";
 
 namespace {
 
@@ -286,6 +308,13 @@ class OptionParser {
                 return CommandLine{Command::Help, {}, {}, {}, {}};
             }
             std::optional<CommandLineError> failed;
+            if (word == "--" && takesRest()) {
+                failed = rest(words.subspan(i + 1));
+                if (failed) {
+                    return *failed;
+                }
+                break;
+            }
             if (!word.starts_with("--") || word == "--") {
                 failed = positional(word);
             } else if (const std::size_t eq = word.find('='); eq != std::string_view::npos) {
@@ -308,6 +337,9 @@ class OptionParser {
   protected:
     virtual bool isValued(std::string_view name) const = 0;
     virtual bool isFlag(std::string_view) const { return false; }
+    // Whether "--" ends the options, the words after it going to rest().
+    virtual bool takesRest() const { return false; }
+    virtual std::optional<CommandLineError> rest(Words) { return std::nullopt; }
     virtual std::optional<CommandLineError> option(std::string_view name,
                                                    std::string_view value) = 0;
     virtual std::optional<CommandLineError> positional(std::string_view word) {
@@ -346,13 +378,23 @@ class RecordParser final : public OptionParser {
         return word == "--quiet" || word == "--label-pid";
     }
 
+    bool takesRest() const override { return true; }
+    std::optional<CommandLineError> rest(Words words) override {
+        if (words.empty()) {
+            return error("-- needs a command after it");
+        }
+        line_.record.command.assign(words.begin(), words.end());
+        return std::nullopt;
+    }
+
     ParsedCommandLine finish() override {
         const RecordOptions& r = line_.record;
-        if (r.pid && r.file) {
-            return error("give one target, --pid or --file, not both");
+        const int targets = (r.pid ? 1 : 0) + (r.file ? 1 : 0) + (r.command.empty() ? 0 : 1);
+        if (targets > 1) {
+            return error("give one target, --pid, --file or -- COMMAND, not two");
         }
-        if (!r.pid && !r.file) {
-            return error("record needs a target: --pid PID or --file PATH");
+        if (targets == 0) {
+            return error("record needs a target: --pid PID, --file PATH or -- COMMAND");
         }
         if (r.forMs && *r.forMs < r.cycleMs) {
             return error("--for " + std::to_string(*r.forMs) + " ms is shorter than one cycle (" +

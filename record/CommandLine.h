@@ -19,9 +19,10 @@ enum class Command { Window, Help, Version, Record, Plot, View };
 enum class RecordFormat { Tsv, Csv, Jsonl, OpenMetrics };
 
 struct RecordOptions {
-    std::optional<std::int32_t> pid;  // Process mode: the record ends with the process
-    std::optional<std::string> file;  // File mode: follows the program across restarts
-    std::int32_t cycleMs = 1000;      // always within 100..5000
+    std::optional<std::int32_t> pid;   // Process mode: the record ends with the process
+    std::optional<std::string> file;   // File mode: follows the program across restarts
+    std::vector<std::string> command;  // the words after --: started, and recorded until it ends
+    std::int32_t cycleMs = 1000;       // always within 100..5000
     std::optional<std::int64_t> forMs;
     std::optional<std::int64_t> count;  // samples
     std::optional<std::string> out;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/files/SmallFile.h"
 #include "platform/files/StreamedFile.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/StartedCommand.h"
 #include "platform/linux/StopSignals.h"
 #include "record/FileTarget.h"
 #include "record/PlotProgram.h"
@@ -34,7 +36,14 @@ namespace tarnel::record {
 
 namespace {
 
+using linux_platform::CommandEnd;
+using linux_platform::GivenSignals;
+using linux_platform::StartedCommand;
 using linux_platform::StopSignals;
+
+// With a command, the record's own failures take a status that no shell gives a command that
+// ran, as env and timeout do; the command's own status passes through.
+constexpr int kCommandRecordFailed = 125;
 
 Written written(StreamStatus status) {
     return status == StreamStatus::Done     ? Written::Done
@@ -42,16 +51,46 @@ Written written(StreamStatus status) {
                                             : Written::Stopped;
 }
 
+// With a command, a wait also ends when the command ends, which ends the record.
 class SignalClock final : public RecordClock {
   public:
-    explicit SignalClock(StopSignals& signals) : signals_(signals) {}
+    SignalClock(StopSignals& signals, StartedCommand* command)
+        : signals_(signals), command_(command) {}
     std::int64_t nowMs() override { return StopSignals::nowMs(); }
     std::int64_t calendarTime() override { return static_cast<std::int64_t>(std::time(nullptr)); }
-    bool waitUntil(std::int64_t deadlineMs) override { return signals_.waitUntil(deadlineMs); }
+    bool waitUntil(std::int64_t deadlineMs) override {
+        return command_ != nullptr
+                   ? command_->wait(signals_, deadlineMs) == StopSignals::Wake::Deadline
+                   : signals_.waitUntil(deadlineMs);
+    }
 
   private:
     StopSignals& signals_;
+    StartedCommand* command_;
 };
+
+// A command that could not start: why, naming it, and the status a shell gives then.
+int notStarted(const std::string& name, int error) {
+    report(error == ENOENT ? "command " + quoted(name) + " not found"
+                           : "cannot run " + quoted(name) + ": " + std::strerror(error));
+    return error == ENOENT ? 127 : 126;
+}
+
+// How the command ended and the kernel's account of it and of its descendants.
+void reportEnd(const CommandEnd& end, const std::string& name, pid_t pid, std::int64_t samples) {
+    char seconds[96];
+    std::snprintf(seconds, sizeof seconds, "%.3f s user, %.3f s system", end.userSeconds,
+                  end.systemSeconds);
+    report("command " + quoted(name) + " (process " + std::to_string(pid) + ")" +
+           (end.signal != 0 ? " was ended by signal " + std::to_string(end.signal) + " (" +
+                                  std::string(strsignal(end.signal)) + ")"
+                            : " exited with status " + std::to_string(end.status)) +
+           " after " + std::to_string(samples) + " samples");
+    report(std::string("the kernel's account of the command and its descendants: ") + seconds);
+    if (end.othersRun) {
+        report("processes that the command started still run; they are not waited for");
+    }
+}
 
 class LogSink final : public LineSink {
   public:
@@ -204,6 +243,10 @@ class TemporaryLog {
 
 int runRecordProgram(const CommandLine& line) {
     RecordOptions options = line.record;
+    const bool withCommand = !options.command.empty();
+    const int failed = withCommand ? kCommandRecordFailed : 1;
+    // Before the program changes them for itself: the command gets them as they were.
+    const GivenSignals given = GivenSignals::now();
     if (line.cycleNote) {
         report(*line.cycleNote);
     }
@@ -213,7 +256,7 @@ int runRecordProgram(const CommandLine& line) {
         if (temporaryLog->path().empty()) {
             report("Cannot make a temporary log for --plot: " +
                    std::generic_category().message(temporaryLog->error()));
-            return 1;
+            return failed;
         }
         options.out = temporaryLog->path();
     }
@@ -222,7 +265,6 @@ int runRecordProgram(const CommandLine& line) {
     // So does a file-size limit: its write fails with EFBIG, reported like a full disk.
     ::signal(SIGXFSZ, SIG_IGN);
     StopSignals signals;
-    SignalClock clock(signals);
     LinuxPlatform platform;
 
     std::string modulePath;
@@ -236,6 +278,15 @@ int runRecordProgram(const CommandLine& line) {
             return 1;
         }
         modulePath = module.path.data();
+    } else if (withCommand) {
+        // Looked up before anything is written, so that a command that cannot start leaves the
+        // log as it was; the log names the file found.
+        const linux_platform::ProgramLookup program =
+            linux_platform::findProgram(options.command.front());
+        if (program.error != 0) {
+            return notStarted(options.command.front(), program.error);
+        }
+        modulePath = fullPath(program.path);
     } else {
         options.file = fullPath(*options.file);
         if (options.file->size() >= kPathCapacity) {
@@ -266,7 +317,7 @@ int runRecordProgram(const CommandLine& line) {
         }
         if (opened == StreamStatus::Failed) {
             report(file->failure());
-            return 1;
+            return failed;
         }
         log = &streamedLog.emplace(*file);
     }
@@ -280,32 +331,54 @@ int runRecordProgram(const CommandLine& line) {
     }
     StandardOutput standardOutput(signals);
 
+    // Started once every output is open, so that it never runs unrecorded; its first sample is
+    // the baseline.
+    std::optional<StartedCommand> command;
+    if (withCommand) {
+        if (const int error = command.emplace().start(options.command, given); error != 0) {
+            return notStarted(options.command.front(), error);
+        }
+        options.pid = command->pid();
+        signals.passTo(command->pid());
+    }
+    SignalClock clock(signals, command ? &*command : nullptr);
     Recorder recorder(platform, clock, options, log, options.quiet ? nullptr : &standardOutput,
                       textfile ? &*textfile : nullptr, std::move(names));
     const RecordOutcome outcome = recorder.run();
+    bool recorded = true;
     if (outcome.end == RecordEnd::OutputFailed) {
         report(outcome.message);
-        return 1;
-    }
-    if (file && file->close() == StreamStatus::Failed) {
+        recorded = false;
+    } else if (file && file->close() == StreamStatus::Failed) {
         report(file->failure());
-        return 1;
+        recorded = false;
     }
-    if (outcome.end == RecordEnd::TargetEnded) {
+    // A record that ended sooner still waits for its command, which may run on for long.
+    int status = 0;
+    if (command) {
+        const CommandEnd end = command->finish(signals);
+        reportEnd(end, options.command.front(), command->pid(), outcome.samples);
+        status = end.status;
+    } else if (recorded && outcome.end == RecordEnd::TargetEnded) {
         report("process " + std::to_string(*options.pid) + " ended after " +
                std::to_string(outcome.samples) + " samples");
+    }
+    if (!recorded) {
+        return failed;
     }
     if (options.plot) {
         if (outcome.samples == 0) {
             report("no sample was taken: no plot is drawn");
-            return 1;
+            return failed;
         }
         PlotOptions plot;
         plot.log = *options.out;
         plot.out = *options.plot;
-        return runPlotProgram(plot);
+        if (runPlotProgram(plot) != 0) {
+            return failed;
+        }
     }
-    return 0;
+    return status;
 }
 
 }  // namespace tarnel::record

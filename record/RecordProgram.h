@@ -7,7 +7,8 @@
 namespace tarnel::record {
 
 // 0 when the record ran and ended as asked (a stop signal included); 1 when it could not start
-// or an output failed, with the reason on standard error.
+// or an output failed, with the reason on standard error. With a command: the command's status,
+// 126 or 127 when it could not start, 125 when the record failed.
 int runRecordProgram(const CommandLine& line);
 
 }  // namespace tarnel::record

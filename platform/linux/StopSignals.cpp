@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <cerrno>
@@ -77,7 +78,8 @@ StopSignals::Wake StopSignals::wait(int fd, short events, std::optional<std::int
                 return Wake::Ready;  // an error or hang-up shows in the next read or write
             }
             signalfd_siginfo info;
-            if (::read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            if (::read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info) &&
+                !passedOn(static_cast<int>(info.ssi_signo), info.ssi_code)) {
                 stopped_ = true;
             }
         } else if (ready == 0) {
@@ -91,6 +93,22 @@ StopSignals::Wake StopSignals::wait(int fd, short events, std::optional<std::int
             return Wake::Deadline;
         }
     }
+}
+
+bool StopSignals::passedOn(int signal, int code) const {
+    if (child_ <= 0) {
+        return false;
+    }
+    // An unreaped child keeps its identifier, so the signal cannot reach another process.
+    siginfo_t state{};
+    if (::waitid(P_PID, static_cast<id_t>(child_), &state, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        state.si_pid != 0) {
+        return false;
+    }
+    if (code != SI_KERNEL) {
+        ::kill(child_, signal);
+    }
+    return true;
 }
 
 }  // namespace tarnel::linux_platform

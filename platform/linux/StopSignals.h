@@ -3,6 +3,8 @@
 // process while it lives.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 
@@ -26,13 +28,21 @@ class StopSignals {
     // Sleeps until the monotonic clock reaches deadlineMs: true; false once a stop signal came.
     bool waitUntil(std::int64_t deadlineMs) { return wait(-1, 0, deadlineMs) != Wake::Stopped; }
     bool stopped() const { return stopped_; }
+    // From now on a stop signal belongs to this child while it runs: it is passed on (unless
+    // the terminal sent it, which signals the child's whole process group itself) and stops
+    // nothing. Once the child has ended, a stop signal stops again.
+    void passTo(pid_t child) { child_ = child; }
 
     // The monotonic clock in milliseconds.
     static std::int64_t nowMs();
 
   private:
+    // Whether the signal went to the child instead.
+    bool passedOn(int signal, int code) const;
+
     UniqueFd fd_;
     bool stopped_ = false;
+    pid_t child_ = 0;
 };
 
 }  // namespace tarnel::linux_platform

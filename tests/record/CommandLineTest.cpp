@@ -59,6 +59,19 @@ TEST(CommandLine, ReadsEveryRecordOptionInBothSpellings) {
     EXPECT_FALSE(defaults.textfileDir || defaults.labelPid);
 }
 
+// After "--" every word is the command's, options and "--" included, spaces and all.
+TEST(CommandLine, TheWordsAfterTwoDashesAreTheCommand) {
+    const RecordOptions r = recordOf({"record", "--cycle", "200", "--quiet", "--", "grep", "--help",
+                                      "-e", "a b", "--", "", "$HOME;*"});
+    EXPECT_EQ(r.command,
+              (std::vector<std::string>{"grep", "--help", "-e", "a b", "--", "", "$HOME;*"}));
+    EXPECT_EQ(r.cycleMs, 200);
+    EXPECT_TRUE(r.quiet);
+    EXPECT_FALSE(r.pid || r.file);
+    EXPECT_EQ(recordOf({"record", "--", "--pid"}).command, std::vector<std::string>{"--pid"});
+    EXPECT_TRUE(recordOf({"record", "--pid", "1"}).command.empty());
+}
+
 TEST(CommandLine, ReadsTheFormatsAndTheTextfileFolder) {
     const struct {
         std::string_view name;
@@ -170,6 +183,11 @@ TEST(CommandLine, RefusesWhatItCannotRunWithOneLine) {
     const std::vector<std::vector<std::string_view>> cases = {
         {"record"},
         {"record", "--pid", "1", "--file", "/bin/sh"},
+        {"record", "--pid", "1", "--", "true"},
+        {"record", "--file", "/bin/true", "--", "true"},
+        {"record", "--"},
+        {"record", "--quiet", "--"},
+        {"record", "--bogus", "--", "true"},
         {"record", "--pid", "1", "--bogus"},
         {"record", "--pid"},
         {"record", "--pid", "12x"},

@@ -1,6 +1,8 @@
 // `tarnel` itself, started with no display, no Wayland and no session bus, against real children.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,7 +111,7 @@ TEST_F(RecordProgram, VersionAndHelpNeedNoDisplayAndThePlainWindowSaysItNeedsOne
     EXPECT_TRUE(text.starts_with("Tarnel watches")) << text;
     for (const char* option : {"Usage: tarnel", "tarnel record", "--pid PID", "--file PATH",
                                "--cycle MS", "--for DURATION", "--count N", "--out FILE", "--quiet",
-                               "--help", "--version", "Exit status"}) {
+                               "-- COMMAND", "--help", "--version", "Exit status"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 
@@ -257,6 +259,269 @@ TEST_F(RecordProgram, APidRecordEndsWithItsProcess) {
     EXPECT_EQ(run.exitStatus(), 0);
     EXPECT_NE(run.err().find("ended"), std::string::npos) << run.err();
     Log(fileText(log_)).expectWellFormed(TestChild::programPath());
+}
+
+// A pipe the test writes into a command's standard input through; only the read end is passed on.
+struct InputPipe {
+    int read = -1;
+    int write = -1;
+    InputPipe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    ~InputPipe() {
+        close(read);
+        closeWrite();
+    }
+    void send(const std::string& text) const {
+        ASSERT_EQ(::write(write, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void closeWrite() {
+        close(write);
+        write = -1;
+    }
+};
+
+// The number a file holds, or 0 while it holds none.
+pid_t pidIn(const std::string& path) {
+    return static_cast<pid_t>(std::strtol(fileText(path).c_str(), nullptr, 10));
+}
+
+// The parent a process has now, or 0 when it is gone.
+pid_t parentOf(pid_t pid) {
+    const std::string status = fileText("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t at = status.find("\nPPid:");
+    return at == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(status.c_str() + at + 6));
+}
+
+// A command runs with the output of Tarnel, which ends with it and takes its status as a shell
+// gives it, also when the record ends sooner; one that cannot start says why, with a shell's
+// status, and leaves the log as it was.
+TEST_F(RecordProgram, ACommandsStatusIsTarnelsAndOneThatCannotStartSaysWhy) {
+    dir_.write("plain", "#!/bin/sh\n");
+    dir_.makeDirectory("folder");
+    const std::string shell = std::filesystem::canonical("/bin/sh");
+    const struct {
+        std::vector<std::string> words;  // the options, then the command
+        int status;
+        std::string said;
+        std::string out;
+        std::size_t rows;
+    } cases[] = {
+        {{"--", "/bin/sh", "-c", "echo out; echo err >&2; sleep 0.3"},
+         0,
+         "exited with status 0",
+         "out\n",
+         0},
+        {{"--count", "2", "--", "/bin/sh", "-c", "sleep 1; exit 7"},
+         7,
+         "exited with status 7",
+         "",
+         2},
+        {{"--", "/bin/sh", "-c", "sleep 0.3; kill -KILL $$"}, 137, "was ended by signal 9", "", 0},
+        {{"--", "no-such-command-here"}, 127, "command \"no-such-command-here\" not found", "", 0},
+        {{"--", dir_.path("plain")}, 126, "Permission denied", "", 0},
+        {{"--", dir_.path("folder")}, 126, "Permission denied", "", 0},
+    };
+    for (const auto& c : cases) {
+        dir_.write("watch.log", "precious");
+        std::vector<std::string> args = {"record", "--cycle", "100", "--quiet", "--out", log_};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        Tarnel run(dir_, args);
+        EXPECT_EQ(run.exitStatus(), c.status) << c.words.back();
+        const std::string err = run.err();
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(run.out(), c.out);
+        if (c.status == 126 || c.status == 127) {
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+            EXPECT_EQ(fileText(log_), "precious");
+            continue;
+        }
+        EXPECT_TRUE(err.starts_with(c.out.empty() ? "tarnel: " : "err\ntarnel: ")) << err;
+        EXPECT_NE(err.find("the kernel's account of the command and its descendants: "),
+                  std::string::npos)
+            << err;
+        const Log log(fileText(log_));
+        log.expectWellFormed(shell);
+        if (c.rows > 0) {
+            EXPECT_EQ(log.rows.size(), c.rows);
+        }
+    }
+}
+
+TEST_F(RecordProgram, ACommandsArgumentsReachItAsGiven) {
+    const std::vector<std::string> words = {"a b",        "  two  spaces ", "$HOME",  "*",
+                                            "; rm -rf x", "\"q\" 'r'",      "",       "\\n",
+                                            "`id`",       "|&<>",           "--help", "--pid"};
+    std::vector<std::string> args = {"record", "--cycle", "100",   "--quiet",
+                                     "--",     "printf",  "[%s]\n"};
+    std::string expected;
+    for (const std::string& word : words) {
+        args.push_back(word);
+        expected += "[" + word + "]\n";
+    }
+    Tarnel run(dir_, args);
+    EXPECT_EQ(run.exitStatus(), 0) << run.err();
+    EXPECT_EQ(run.out(), expected);
+}
+
+// The command gets the signal mask and actions Tarnel was given, and none of its descriptors.
+TEST_F(RecordProgram, ACommandGetsNoneOfTarnelsDescriptorsAndSignalSettings) {
+    // Read by grep: a shell sets its own mask as it starts.
+    Tarnel signals(dir_, {"record", "--cycle", "100", "--quiet", "--out", log_, "--", "grep", "-E",
+                          "^Sig(Blk|Ign)", "/proc/self/status"});
+    EXPECT_EQ(signals.exitStatus(), 0) << signals.err();
+    const std::string settings = signals.out();
+    const std::string own = fileText("/proc/self/status");
+    for (const char* field : {"\nSigBlk:", "\nSigIgn:"}) {
+        const std::size_t at = own.find(field);
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = own.substr(at + 1, own.find('\n', at + 1) - at);
+        EXPECT_NE(settings.find(line), std::string::npos) << line << " in " << settings;
+    }
+
+    Tarnel descriptors(dir_, {"record", "--cycle", "100", "--quiet", "--out", log_, "--", "/bin/sh",
+                              "-c", "for f in /proc/$$/fd/*; do readlink $f; done; true"});
+    EXPECT_EQ(descriptors.exitStatus(), 0) << descriptors.err();
+    const std::string open = descriptors.out();
+    for (const char* internal : {"watch.log", "signalfd", "pidfd", "/proc/"}) {
+        EXPECT_EQ(open.find(internal), std::string::npos) << internal << " in " << open;
+    }
+}
+
+// A stop signal is passed on to the command and the record goes on until the command ends.
+TEST_F(RecordProgram, AStopSignalGoesToTheCommandAndTheRecordEndsWithIt) {
+    const struct {
+        int sig;
+        std::string script;
+        int status;
+        std::string out;
+    } cases[] = {
+        {SIGTERM, "trap 'echo caught; exit 5' TERM; while :; do sleep 0.1; done", 5, "caught\n"},
+        {SIGINT, "exec sleep 60", 128 + SIGINT, ""},
+        {SIGHUP, "exec sleep 60", 128 + SIGHUP, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string log = dir_.path("watch-" + std::to_string(c.sig) + ".log");
+        Tarnel run(dir_, {"record", "--cycle", "100", "--quiet", "--out", log, "--", "/bin/sh",
+                          "-c", c.script});
+        EXPECT_TRUE(waitFor([&] { return rowsIn(log) >= 3; })) << c.sig;
+        run.signal(c.sig);
+        EXPECT_EQ(run.exitStatusWithin(20s), c.status) << c.sig << ": " << run.err();
+        EXPECT_EQ(run.out(), c.out);
+        Log(fileText(log)).expectWellFormed(std::filesystem::canonical("/bin/sh"));
+    }
+}
+
+// Ctrl+C on the terminal signals the whole foreground group, the command included: Tarnel passes
+// on no second one, and records until the command ends.
+TEST_F(RecordProgram, CtrlCOnTheTerminalReachesTheCommandOnce) {
+    // Counts every SIGINT it takes for two seconds after the first.
+    const std::string counter =
+        "import signal, time\n"
+        "taken = []\n"
+        "signal.signal(signal.SIGINT, lambda s, f: taken.append(s))\n"
+        "print('ready', flush=True)\n"
+        "while not taken: time.sleep(0.01)\n"
+        "time.sleep(2)\n"
+        "print('taken', len(taken), flush=True)\n";
+    const std::string program = TARNEL_PROGRAM_PATH;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), "record", "--cycle", "100", "--quiet", "--",
+              "/usr/bin/python3", "-c", counter.c_str(), nullptr);
+        _exit(127);
+    }
+    std::string said;
+    const auto readTerminal = [&] {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 20000) != 1) {
+            return false;
+        }
+        char buffer[512];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n > 0) {
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        return n > 0;
+    };
+    while (said.find("ready") == std::string::npos && readTerminal()) {
+    }
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+    while (readTerminal()) {
+    }
+    kill(pid, SIGKILL);  // only if it hangs: it has ended when the terminal closes
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(terminal);
+    EXPECT_NE(said.find("taken 1"), std::string::npos) << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_NE(said.find("exited with status 0"), std::string::npos) << said;
+}
+
+// A process whose parent ends comes to Tarnel, which reaps it when it ends; one that outlives the
+// command is left running, and the record ends with the command.
+TEST_F(RecordProgram, OrphansComeToTarnelWhichReapsThemAndTheRecordEndsWithTheCommand) {
+    InputPipe input;
+    const std::string script = "sh -c 'sleep 1 & echo $! > " + dir_.path("short") +
+                               "; sleep 60 & echo $! > " + dir_.path("long") + "'; exec cat";
+    Tarnel run(dir_, {"record", "--cycle", "100", "--quiet", "--", "/bin/sh", "-c", script},
+               Setting::readingFrom(input.read));
+    pid_t shortLived = 0;
+    pid_t longLived = 0;
+    ASSERT_TRUE(waitFor([&] {
+        shortLived = pidIn(dir_.path("short"));
+        longLived = pidIn(dir_.path("long"));
+        return shortLived > 0 && longLived > 0;
+    }));
+    EXPECT_TRUE(waitFor([&] { return parentOf(shortLived) == run.pid(); }));
+    EXPECT_EQ(parentOf(longLived), run.pid());
+    // Reaped: not even a zombie is left of it.
+    EXPECT_TRUE(waitFor(
+        [&] { return !std::filesystem::exists("/proc/" + std::to_string(shortLived)); }, 20s));
+
+    input.closeWrite();
+    EXPECT_EQ(run.exitStatusWithin(20s), 0) << run.err();
+    EXPECT_NE(run.err().find("processes that the command started still run"), std::string::npos)
+        << run.err();
+    EXPECT_EQ(kill(longLived, SIGKILL), 0);
+}
+
+// The command's processor seconds in the record are the kernel's.
+TEST_F(RecordProgram, TheKernelsAccountOfACommandAgreesWithItsRecord) {
+    InputPipe input;
+    Tarnel run(
+        dir_,
+        {"record", "--cycle", "100", "--quiet", "--out", log_, "--", TestChild::programPath()},
+        Setting::readingFrom(input.read));
+    ASSERT_TRUE(waitFor([&] { return rowsIn(log_) >= 1; }));
+    input.send("burn 1500\n");
+    ASSERT_TRUE(waitFor([&] { return !run.out().empty(); }));
+    const std::size_t burnt = rowsIn(log_);
+    ASSERT_TRUE(waitFor([&] { return rowsIn(log_) >= burnt + 2; }));
+    input.closeWrite();
+    EXPECT_EQ(run.exitStatusWithin(20s), 0) << run.err();
+
+    const std::string err = run.err();
+    const std::string account = "the kernel's account of the command and its descendants: ";
+    const std::size_t at = err.find(account);
+    ASSERT_NE(at, std::string::npos) << err;
+    double user = 0;
+    double system = 0;
+    ASSERT_EQ(
+        std::sscanf(err.c_str() + at + account.size(), "%lf s user, %lf s system", &user, &system),
+        2)
+        << err;
+    const Log log(fileText(log_));
+    log.expectWellFormed(TestChild::programPath());
+    const double recorded = std::stod(log.rows.back()[5]);  // CPU[S] since the baseline
+    EXPECT_GE(recorded, 1.4);
+    EXPECT_NEAR(user + system, recorded, 0.03 * recorded) << err;
 }
 
 TEST_F(RecordProgram, AWriteThatFailsPartWayEndsWithStatus1AndKeepsWholeRows) {

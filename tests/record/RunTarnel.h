@@ -43,6 +43,7 @@ inline bool waitFor(const std::function<bool()>& condition,
 struct Setting {
     std::optional<rlim_t> fileSizeLimit;
     int standardOutput = -1;  // else a file of the test's
+    int standardInput = -1;   // else the test's own
     std::optional<uid_t> user;
 
     static Setting limited(rlim_t bytes) {
@@ -53,6 +54,11 @@ struct Setting {
     static Setting writingTo(int fd) {
         Setting s;
         s.standardOutput = fd;
+        return s;
+    }
+    static Setting readingFrom(int fd) {
+        Setting s;
+        s.standardInput = fd;
         return s;
     }
     static Setting runAs(uid_t user) {
@@ -93,6 +99,9 @@ class Tarnel {
             const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(setting.standardOutput >= 0 ? setting.standardOutput : out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
+            if (setting.standardInput >= 0) {
+                dup2(setting.standardInput, STDIN_FILENO);
+            }
             if (setting.fileSizeLimit) {
                 const rlimit limit{*setting.fileSizeLimit, *setting.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
@@ -113,6 +122,7 @@ class Tarnel {
         }
     }
 
+    pid_t pid() const { return pid_; }
     void signal(int sig) const { kill(pid_, sig); }
     // The exit status, or 128 + the signal that ended it.
     int exitStatus() {
