@@ -16,7 +16,7 @@ const std::string_view kUsage =
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
     "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
-    "                     [--plot IMAGE] [--quiet]\n"
+    "                     [--plot IMAGE] [--quiet] [--tree]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
     "       tarnel view FILE\n"
@@ -28,7 +28,7 @@ const std::string_view kHelp =
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
     "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
-    "                     [--plot IMAGE] [--quiet]\n"
+    "                     [--plot IMAGE] [--quiet] [--tree]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
     "       tarnel view FILE\n"
@@ -42,6 +42,15 @@ const std::string_view kHelp =
     "                   for one, and follows the program across restarts as one series; paths\n"
     "                   are compared byte for byte, case included (a script's processes run\n"
     "                   its interpreter, so they never match)\n"
+    "  --tree           the process with its descendants, as one: CPU time, memory and bytes\n"
+    "                   read and written summed over the process and every descendant, with\n"
+    "                   the time of descendants that ended and were reaped within the tree;\n"
+    "                   memory peaks are the highest sums seen. A new descendant counts from\n"
+    "                   the cycle after it appears, and one re-parented out of the tree is\n"
+    "                   followed while it lives. The number of processes is a last column of\n"
+    "                   the line per sample and of the log (process_count in csv and jsonl,\n"
+    "                   tarnel_process_count in the metrics). With --pid the record ends when\n"
+    "                   the process and every descendant followed have ended\n"
     "  --cycle MS       milliseconds between samples, 100 to 5000 (default 1000); a number\n"
     "                   outside is brought into that range, with a note on standard error\n"
     "  --for DURATION   stop after this long: seconds, or a number with an s, m or h suffix;\n"
@@ -343,7 +352,7 @@ class RecordParser final : public OptionParser {
                word == "--textfile-dir";
     }
     bool isFlag(std::string_view word) const override {
-        return word == "--quiet" || word == "--label-pid";
+        return word == "--quiet" || word == "--label-pid" || word == "--tree";
     }
 
     ParsedCommandLine finish() override {
@@ -376,6 +385,8 @@ class RecordParser final : public OptionParser {
             r.quiet = true;
         } else if (name == "--label-pid") {
             r.labelPid = true;
+        } else if (name == "--tree") {
+            r.tree = true;
         } else if (name == "--format") {
             constexpr std::pair<std::string_view, RecordFormat> kFormats[] = {
                 {"tsv", RecordFormat::Tsv},
