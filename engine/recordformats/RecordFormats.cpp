@@ -299,7 +299,7 @@ std::string exposition(const MetricSample& s, const ProgramNames& names, bool la
         metric(out, kFamilies[i], labels, {}, values[i], stamp);
     }
     if (s.processCount > 0) {
-        static constexpr Family kCount{"tarnel_process_count", "gauge", "",
+        static constexpr Family kCount{"tarnel_process_tree_processes", "gauge", "",
                                        "Processes in the watched tree: the process and its "
                                        "descendants."};
         familyHead(out, kCount, kind);

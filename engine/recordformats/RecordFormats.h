@@ -63,7 +63,7 @@ std::string utcTime(std::int64_t seconds);
 
 // CSV by RFC 4180: the header, one row per sample and one per restart, each ending in CRLF. The
 // record of a tree has a last column more, process_count, as its JSON lines have a last key more
-// and its metrics tarnel_process_count.
+// and its metrics tarnel_process_tree_processes.
 std::string csvHeader(bool tree = false);
 std::string csvRow(const MetricSample& sample, const ProgramNames& names);
 std::string csvRestartRow(std::int64_t time, std::int32_t processId, std::int64_t restarts,

@@ -92,10 +92,10 @@ TEST(RecordFormats, ATreeRecordEndsWithItsProcessCountAndOneProcessStaysAsItWas)
 
     for (const Exposition kind : {Exposition::OpenMetrics, Exposition::PrometheusText}) {
         const std::string one = exposition(someSample(), names, false, kind);
-        EXPECT_EQ(one.find("tarnel_process_count"), std::string::npos);
+        EXPECT_EQ(one.find("tarnel_process_tree_processes"), std::string::npos);
         const std::string text = exposition(tree, names, false, kind);
-        EXPECT_NE(text.find("# TYPE tarnel_process_count gauge\n"
-                            "tarnel_process_count{program=\"srv\",path=\"/opt/srv\"} 204"),
+        EXPECT_NE(text.find("# TYPE tarnel_process_tree_processes gauge\n"
+                            "tarnel_process_tree_processes{program=\"srv\",path=\"/opt/srv\"} 204"),
                   std::string::npos)
             << text;
     }
