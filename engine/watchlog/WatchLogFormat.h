@@ -29,6 +29,11 @@ inline constexpr std::string_view kLogTitleLines =
 enum class LogColumns { OneProcess, Tree };
 inline constexpr std::string_view kLogProcessCountTitle = "Processes";
 
+// The columns of the log a record belongs in.
+inline LogColumns logColumnsOf(const SampleRecord& record) {
+    return record.processCount > 0 ? LogColumns::Tree : LogColumns::OneProcess;
+}
+
 // Lines 1 to 3: the process line with the module's path as shown, the empty line and the titles.
 std::string logHead(std::string_view modulePath, LogColumns columns = LogColumns::OneProcess);
 
