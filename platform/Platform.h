@@ -34,6 +34,16 @@ class Platform {
     // The executable's path alone, as a sample reads it.
     virtual std::optional<std::string_view> executablePath(const ProcessRef& process,
                                                            std::span<char> path) = 0;
+    // A tree of processes reads its members by identifier and start time, without references,
+    // so that a large tree holds no descriptors.
+    // The lineage of the process with this identifier; none when no process has it.
+    virtual std::optional<ProcessLineage> processLineage(std::uint32_t pid) = 0;
+    // The figures of the process with this identifier and start time: the times with those of
+    // its reaped children, the resident and private memory (not their peaks) and the
+    // input/output, each written to figures only when read. An ended process not yet reaped is
+    // still read: its times and input/output are final and it holds no memory.
+    virtual MemberSampleParts sampleMember(std::uint32_t pid, std::int64_t startTime,
+                                           ProcessFigures& figures) = 0;
     // Kills the process through a reference opened for ending.
     virtual bool endProcess(const ProcessRef& process) = 0;
     // Called by a reference when it goes out of scope.

@@ -81,12 +81,32 @@ struct ProcessFigures {
     std::uint64_t privatePeak = 0;
     std::uint64_t readBytes = 0;  // from storage
     std::uint64_t writeBytes = 0;
+    // Processor time of the children the process has reaped, theirs included: read with the
+    // times. Its input/output already holds theirs.
+    std::uint64_t childKernelNs = 0;
+    std::uint64_t childUserNs = 0;
 };
 
 struct ProcessSampleParts {
     // Within the caller's buffer; none for a process without an executable (a kernel thread, an
     // ended process not yet reaped), one that is gone or may not be read.
     std::optional<std::string_view> exePath;
+    bool times = false;
+    bool memory = false;
+    bool io = false;
+};
+
+// Where a process stands among the others, as a tree of processes follows it.
+struct ProcessLineage {
+    std::uint32_t parentPid = 0;  // 0: none (the first process, kernel threads' own)
+    std::int64_t startTime = 0;   // as ProcessRef::startTime gives it
+    bool ended = false;           // it has exited and waits for its parent to reap it
+};
+
+// What a sample of a tree's member read: none of it when the process is gone (reaped, or its
+// identifier now held by another).
+struct MemberSampleParts {
+    std::optional<ProcessLineage> lineage;
     bool times = false;
     bool memory = false;
     bool io = false;

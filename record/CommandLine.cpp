@@ -16,7 +16,7 @@ const std::string_view kUsage =
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
     "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
-    "                     [--plot IMAGE] [--quiet]\n"
+    "                     [--plot IMAGE] [--quiet] [--tree]\n"
     "       tarnel record [OPTION...] -- COMMAND [ARGUMENT...]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
@@ -29,7 +29,7 @@ const std::string_view kHelp =
     "Usage: tarnel\n"
     "       tarnel record (--pid PID | --file PATH) [--cycle MS] [--for DURATION] [--count N]\n"
     "                     [--out FILE] [--format FORMAT] [--textfile-dir DIR] [--label-pid]\n"
-    "                     [--plot IMAGE] [--quiet]\n"
+    "                     [--plot IMAGE] [--quiet] [--tree]\n"
     "       tarnel record [OPTION...] -- COMMAND [ARGUMENT...]\n"
     "       tarnel plot FILE --out IMAGE [--show QUANTITY,...] [--from TIME] [--to TIME]\n"
     "                   [--size WxH]\n"
@@ -44,6 +44,16 @@ const std::string_view kHelp =
     "                   for one, and follows the program across restarts as one series; paths\n"
     "                   are compared byte for byte, case included (a script's processes run\n"
     "                   its interpreter, so they never match)\n"
+    "  --tree           the process with its descendants, as one: CPU time, memory and bytes\n"
+    "                   read and written summed over the process and every descendant, with\n"
+    "                   the time of descendants that ended and were reaped within the tree;\n"
+    "                   memory peaks are the highest sums seen. A new descendant counts from\n"
+    "                   the cycle after it appears, and one re-parented out of the tree is\n"
+    "                   followed while it lives. The number of processes is a last column of\n"
+    "                   the line per sample and of the log (process_count in csv and jsonl,\n"
+    "                   the gauge tarnel_process_tree_processes in the metrics). With --pid\n"
+    "                   the record ends when the process and every descendant followed have\n"
+    "                   ended\n"
     "  -- COMMAND [ARGUMENT...]\n"
     "                   start COMMAND, found on the PATH as a shell finds it, without a shell:\n"
     "                   each ARGUMENT reaches it as given; it shares Tarnel's standard input,\n"
@@ -375,7 +385,7 @@ class RecordParser final : public OptionParser {
                word == "--textfile-dir";
     }
     bool isFlag(std::string_view word) const override {
-        return word == "--quiet" || word == "--label-pid";
+        return word == "--quiet" || word == "--label-pid" || word == "--tree";
     }
 
     bool takesRest() const override { return true; }
@@ -418,6 +428,8 @@ class RecordParser final : public OptionParser {
             r.quiet = true;
         } else if (name == "--label-pid") {
             r.labelPid = true;
+        } else if (name == "--tree") {
+            r.tree = true;
         } else if (name == "--format") {
             constexpr std::pair<std::string_view, RecordFormat> kFormats[] = {
                 {"tsv", RecordFormat::Tsv},

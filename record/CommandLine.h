@@ -31,6 +31,7 @@ struct RecordOptions {
     RecordFormat format = RecordFormat::Tsv;
     std::optional<std::string> textfileDir;  // node_exporter's textfile collector reads it
     bool labelPid = false;                   // metrics carry the process identifier
+    bool tree = false;                       // the process with its descendants, as one
 };
 
 // A point in time as --from and --to give it; the plot resolves it against the log.

@@ -138,12 +138,12 @@ class ReplacedFile final : public LineSink {
 };
 
 // What --out holds before the first sample.
-std::string fileHead(RecordFormat format, const std::string& modulePath) {
+std::string fileHead(RecordFormat format, const std::string& modulePath, bool tree) {
     switch (format) {
         case RecordFormat::Tsv:
-            return logHead(modulePath);
+            return logHead(modulePath, tree ? LogColumns::Tree : LogColumns::OneProcess);
         case RecordFormat::Csv:
-            return csvHeader();
+            return csvHeader(tree);
         case RecordFormat::Jsonl:
         case RecordFormat::OpenMetrics:
             break;
@@ -308,8 +308,8 @@ int runRecordProgram(const CommandLine& line) {
         log = &replacedLog.emplace(*options.out);
     } else if (options.out) {
         file.emplace(*options.out, signals);
-        const StreamStatus opened =
-            file->open(fileHead(options.format, modulePath), [](const std::string& path) {
+        const StreamStatus opened = file->open(
+            fileHead(options.format, modulePath, options.tree), [](const std::string& path) {
                 report("waiting for a reader of the FIFO " + quoted(path));
             });
         if (opened == StreamStatus::Stopped) {
@@ -360,7 +360,8 @@ int runRecordProgram(const CommandLine& line) {
         reportEnd(end, options.command.front(), command->pid(), outcome.samples);
         status = end.status;
     } else if (recorded && outcome.end == RecordEnd::TargetEnded) {
-        report("process " + std::to_string(*options.pid) + " ended after " +
+        report("process " + std::to_string(*options.pid) +
+               (options.tree ? " and its descendants" : "") + " ended after " +
                std::to_string(outcome.samples) + " samples");
     }
     if (!recorded) {

@@ -30,6 +30,7 @@ RecordOutcome Recorder::run() {
     machine_.emplace(platform_);
     processorCount_ = platform_.processorCount();
     watch_.setMode(options_.file ? WatchMode::File : WatchMode::Process);
+    watch_.setTree(options_.tree);
 
     const std::int64_t startMs = clock_.nowMs();
     const std::optional<std::int64_t> endMs =
@@ -117,8 +118,8 @@ std::string Recorder::filePathText() {
 void Recorder::restarted(std::int32_t processId) {
     totals_.restarted();
     if (log_ != nullptr && !outputEnd_ && options_.format == RecordFormat::Csv) {
-        written(log_->write(
-                    csvRestartRow(clock_.calendarTime(), processId, totals_.restarts(), names_)),
+        written(log_->write(csvRestartRow(clock_.calendarTime(), processId, totals_.restarts(),
+                                          names_, options_.tree)),
                 *log_);
     }
 }
@@ -139,7 +140,7 @@ void Recorder::emit(const SampleRecord& record) {
                 *textfile_);
     }
     if (live_ != nullptr && !outputEnd_ && titleBefore(row)) {
-        written(live_->write(liveTitle()), *live_);
+        written(live_->write(liveTitle(options_.tree)), *live_);
     }
     if (live_ != nullptr && !outputEnd_) {
         char line[kLiveLineMax];

@@ -37,7 +37,7 @@ struct Field {
 };
 
 std::vector<Field> fields(const MetricSample& s, const ProgramNames& names) {
-    return {
+    std::vector<Field> cells{
         {"time_utc", utcTime(s.time), true},
         {"sample", number(s.number)},
         {"pid", number(std::int64_t{s.processId})},
@@ -56,6 +56,17 @@ std::vector<Field> fields(const MetricSample& s, const ProgramNames& names) {
         {"restarts", number(s.restarts)},
         {"start_time_seconds", number(s.startTime)},
     };
+    if (s.processCount > 0) {
+        cells.push_back({"process_count", number(std::int64_t{s.processCount})});
+    }
+    return cells;
+}
+
+// A sample of a tree, or of one process, with no figures.
+MetricSample noSample(bool tree) {
+    MetricSample s;
+    s.processCount = tree ? 1 : 0;
+    return s;
 }
 
 // The CSV column that tells a sample row from a restart row comes after the time.
@@ -147,6 +158,7 @@ MetricSample MetricTotals::sample(const SampleRecord& r, std::int64_t number,
     s.readBytes = readBefore_ + readLast_;
     s.writtenBytes = writtenBefore_ + writtenLast_;
     s.restarts = restarts_;
+    s.processCount = r.processCount;
     return s;
 }
 
@@ -183,8 +195,8 @@ std::string csvField(std::string_view text) {
     return field;
 }
 
-std::string csvHeader() {
-    return csvLine(fields({}, {}), {}, true);
+std::string csvHeader(bool tree) {
+    return csvLine(fields(noSample(tree), {}), {}, true);
 }
 
 std::string csvRow(const MetricSample& sample, const ProgramNames& names) {
@@ -192,8 +204,8 @@ std::string csvRow(const MetricSample& sample, const ProgramNames& names) {
 }
 
 std::string csvRestartRow(std::int64_t time, std::int32_t processId, std::int64_t restarts,
-                          const ProgramNames& names) {
-    std::vector<Field> cells = fields({}, names);
+                          const ProgramNames& names, bool tree) {
+    std::vector<Field> cells = fields(noSample(tree), names);
     for (Field& cell : cells) {
         if (cell.name == "time_utc") {
             cell.value = utcTime(time);
@@ -285,6 +297,13 @@ std::string exposition(const MetricSample& s, const ProgramNames& names, bool la
     for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
         familyHead(out, kFamilies[i], kind);
         metric(out, kFamilies[i], labels, {}, values[i], stamp);
+    }
+    if (s.processCount > 0) {
+        static constexpr Family kCount{"tarnel_process_tree_processes", "gauge", "",
+                                       "Processes in the watched tree: the process and its "
+                                       "descendants."};
+        familyHead(out, kCount, kind);
+        metric(out, kCount, labels, {}, number(std::int64_t{s.processCount}), stamp);
     }
     if (kind == Exposition::OpenMetrics) {
         out += "# EOF\n";

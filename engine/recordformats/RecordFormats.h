@@ -28,6 +28,7 @@ struct MetricSample {
     std::int64_t readBytes = 0;
     std::int64_t writtenBytes = 0;
     std::int64_t restarts = 0;
+    std::int32_t processCount = 0;  // of a watched tree; 0 when one process is watched
 };
 
 // The totals of a record across the restarts of its program.
@@ -60,11 +61,13 @@ ProgramNames programNames(std::string_view executablePath);
 // ISO 8601 in UTC, to the second: "2026-03-07T09:05:02Z".
 std::string utcTime(std::int64_t seconds);
 
-// CSV by RFC 4180: the header, one row per sample and one per restart, each ending in CRLF.
-std::string csvHeader();
+// CSV by RFC 4180: the header, one row per sample and one per restart, each ending in CRLF. The
+// record of a tree has a last column more, process_count, as its JSON lines have a last key more
+// and its metrics tarnel_process_tree_processes.
+std::string csvHeader(bool tree = false);
 std::string csvRow(const MetricSample& sample, const ProgramNames& names);
 std::string csvRestartRow(std::int64_t time, std::int32_t processId, std::int64_t restarts,
-                          const ProgramNames& names);
+                          const ProgramNames& names, bool tree = false);
 // A field quoted when it holds a comma, a quote, CR or LF, its quotes doubled.
 std::string csvField(std::string_view text);
 

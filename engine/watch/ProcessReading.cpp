@@ -6,11 +6,6 @@
 namespace tarnel {
 namespace {
 
-// The platform counts processor time in nanoseconds, the watch in 100-ns units.
-std::int64_t hundredNs(std::uint64_t ns) {
-    return static_cast<std::int64_t>(ns / 100);
-}
-
 bool isTheProcess(const ProcessRef& ref, const ProcessIdentity& process) {
     return ref.reads() && ref.pid() == process.pid &&
            (process.created == 0 || ref.startTime() == process.created);

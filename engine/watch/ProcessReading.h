@@ -16,6 +16,11 @@ struct ModulePath {
     std::array<char, kPathCapacity> path{};
 };
 
+// The platform counts processor time in nanoseconds, the watch in 100-ns units.
+inline std::int64_t hundredNs(std::uint64_t ns) {
+    return static_cast<std::int64_t>(ns / 100);
+}
+
 // One process among all that have held its identifier: a later process given the same number
 // started at another time.
 struct ProcessIdentity {

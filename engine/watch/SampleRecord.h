@@ -49,6 +49,8 @@ struct SampleRecord {
     std::int64_t ioDeltaRead = 0;
     std::int64_t ioDeltaWrite = 0;
     std::int64_t ioDeltaOther = 0;
+    // The processes of a watched tree at this cycle; 0 when one process is watched.
+    std::int32_t processCount = 0;
 };
 
 }  // namespace tarnel

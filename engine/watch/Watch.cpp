@@ -53,6 +53,7 @@ WatchStart Watch::start() {
     target_.module = {};
     targetRef_.close();
     state_.running = true;
+    state_.tree = tree_;
     history_.reset();
     started.scale = resetScale();
     state_.firstPending = true;
@@ -84,7 +85,7 @@ WatchTick Watch::tick() {
     ticked.processId = target_.processId;
 
     ProcessIdentity process{static_cast<std::uint32_t>(target_.processId), target_.created};
-    if (!readProcessSample(platform_, process, targetRef_, target_.module, reading_)) {
+    if (!readTarget(process)) {
         ticked.event = targetGone();
         return ticked;
     }
@@ -101,15 +102,35 @@ WatchTick Watch::tick() {
 
     ticked.event = TickEvent::Record;
     ticked.elapsedSeconds = elapsedSeconds(platform_.monotonicMs(), state_.startMs);
-    const SampleRecord record =
+    SampleRecord record =
         buildSampleRecord(reading_, state_.baseline, state_.previous, state_.cycleMs,
                           owner_.processorCount(), owner_.latestMachine(), owner_.calendarTime());
+    if (state_.tree) {
+        record.processCount = processTree_.processCount();
+    }
     ticked.appended = history_.append(record, owner_.graphQuantity());
     state_.previous = times;
     const std::int32_t p = history_.position();
     ticked.newest = p == 0 ? SampleHistory::kCapacity - 1 : p - 1;
     ticked.wrapped = history_.wrapped();
     return ticked;
+}
+
+bool Watch::readTarget(ProcessIdentity& process) {
+    if (!state_.tree) {
+        return readProcessSample(platform_, process, targetRef_, target_.module, reading_);
+    }
+    // The root is found as a lone target is, which names its module and start; the tree then
+    // reads it among its members, by identity, until it has ended and been reaped.
+    if (state_.firstPending) {
+        ProcessSample root;
+        if (!readProcessSample(platform_, process, targetRef_, target_.module, root)) {
+            return false;
+        }
+        targetRef_.close();
+        processTree_.reset(process);
+    }
+    return processTree_.read(platform_, reading_);
 }
 
 TickEvent Watch::targetGone() {

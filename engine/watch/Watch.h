@@ -8,6 +8,7 @@
 
 #include "engine/watch/CycleSetting.h"
 #include "engine/watch/ProcessReading.h"
+#include "engine/watch/ProcessTree.h"
 #include "engine/watch/SampleHistory.h"
 #include "engine/watch/SampleRecord.h"
 #include "engine/watch/UsageArithmetic.h"
@@ -32,6 +33,7 @@ struct WatchTarget {
 
 struct WatchState {
     bool running = false;
+    bool tree = false;          // the target with its descendants, as taken at Start
     bool firstPending = false;  // the next successful reading becomes the baseline
     std::int64_t cycleMs = kCycleDefaultMs;
     ProcessSample baseline;
@@ -91,6 +93,10 @@ class Watch {
 
     // The radio buttons' handlers; a running watch reads the mode when its target ends.
     void setMode(WatchMode mode) { target_.mode = mode; }
+    // Whether the next Start watches the target with its descendants as one: their figures
+    // summed and each record counting their processes. A File-mode watch follows the tree of
+    // each process of its file.
+    void setTree(bool tree) { tree_ = tree; }
     // Start/Stop while not running. Refused without a selected row in Process mode, or in File
     // mode with an empty path or one longer than filePath holds (a Process-mode watch keeps an
     // empty path then). Resets the history.
@@ -107,6 +113,8 @@ class Watch {
   private:
     // The target is gone: a Process-mode watch ends, a File-mode one searches again.
     TickEvent targetGone();
+    // This cycle's reading of the target, or of its tree, into reading_; false when it is gone.
+    bool readTarget(ProcessIdentity& process);
     std::optional<GraphScale> resetScale();
 
     Platform& platform_;
@@ -118,6 +126,8 @@ class Watch {
     WatchState state_;
     // The latest reading; a query that fails keeps its last successful values.
     ProcessSample reading_;
+    bool tree_ = false;
+    ProcessTree processTree_;
     // The File-mode search's list of every running process, kept from search to search.
     std::vector<std::uint32_t> processIds_;
 };

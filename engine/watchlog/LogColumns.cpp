@@ -62,6 +62,7 @@ constexpr std::array kKnown = {
                 Q::PerfPagesIn},
     KnownColumn{"Perf.PagesOutput", "Perf.PagesOutput", U::PagesPerSecond, K::Fixed, 3,
                 Q::PerfPagesOut},
+    KnownColumn{"Processes", "Processes", U::Count, K::Integer, 0, std::nullopt},
 };
 
 std::string_view trimmed(std::string_view s) {

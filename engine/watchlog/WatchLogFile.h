@@ -1,5 +1,6 @@
 // Writes the whole sample history as the watch log file: the process line, the empty line, the
-// titles and one line per record, oldest first. The file is created or emptied.
+// titles and one line per record, oldest first; a tree's history with its Processes column. The
+// file is created or emptied.
 #pragma once
 
 #include <cstdint>

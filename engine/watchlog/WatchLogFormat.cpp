@@ -104,11 +104,17 @@ void dateTime(LineText& line, std::int64_t seconds) {
 
 }  // namespace
 
-std::string logHead(std::string_view modulePath) {
+std::string logHead(std::string_view modulePath, LogColumns columns) {
     std::string head(kLogProcessLabel);
     head += shownText(modulePath);
     head += kLogLineEnd;
     head += kLogTitleLines;
+    if (columns == LogColumns::Tree) {
+        head.resize(head.size() - kLogLineEnd.size());
+        head += '\t';
+        head += kLogProcessCountTitle;
+        head += kLogLineEnd;
+    }
     return head;
 }
 
@@ -169,6 +175,10 @@ std::size_t formatLogLine(const SampleRecord& r, std::int32_t row, char* out) {
     line.fixed(r.perfPagesIn, 3);
     line.ch('\t');
     line.fixed(r.perfPagesOut, 3);
+    if (r.processCount > 0) {
+        line.ch('\t');
+        line.integer(r.processCount);
+    }
     line.text(kLogLineEnd);
     return line.size();
 }

@@ -25,15 +25,25 @@ inline constexpr std::string_view kLogTitleLines =
     "\tPerf.Disk Active [%]\tPerf.Physical Memory [MB]\tPerf.Page File [MB]"
     "\tPerf.PagesInput\tPerf.PagesOutput\r\n";
 
+// The log of a tree of processes has one column more, last: the number of its processes.
+enum class LogColumns { OneProcess, Tree };
+inline constexpr std::string_view kLogProcessCountTitle = "Processes";
+
+// The columns of the log a record belongs in.
+inline LogColumns logColumnsOf(const SampleRecord& record) {
+    return record.processCount > 0 ? LogColumns::Tree : LogColumns::OneProcess;
+}
+
 // Lines 1 to 3: the process line with the module's path as shown, the empty line and the titles.
-std::string logHead(std::string_view modulePath);
+std::string logHead(std::string_view modulePath, LogColumns columns = LogColumns::OneProcess);
 
 // Room enough for the longest data line, line end included: the fixed-point cells of the
 // largest doubles take about 315 characters each.
 inline constexpr std::size_t kLogLineMax = 4096;
 
 // Writes the data line of one record, numbered row, into out (kLogLineMax bytes) and returns its
-// length. The time is converted to the local calendar time of the process's time zone.
+// length. The time is converted to the local calendar time of the process's time zone. A record
+// of a tree (a processCount above 0) ends with the count.
 std::size_t formatLogLine(const SampleRecord& record, std::int32_t row, char* out);
 
 }  // namespace tarnel

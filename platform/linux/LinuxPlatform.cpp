@@ -172,8 +172,7 @@ ProcessOpening LinuxPlatform::openProcess(std::uint32_t pid, ProcessUse use) {
     state.pid = pid;
     state.use = use;
     state.startTicks = fields->startTicks;
-    state.startTime =
-        static_cast<std::int64_t>(bootNs_ + ticksToNs(fields->startTicks, ticksPerSecond_));
+    state.startTime = startTimeOf(fields->startTicks);
     // The kernel lets only the owner of a dumpable process open its io and status for reading,
     // the rule it applies to reading the executable's link too.
     UniqueFd io;
@@ -234,8 +233,7 @@ ProcessSampleParts LinuxPlatform::sampleProcess(const ProcessRef& process, Proce
     // Reads through descriptors of a process that has ended fail: no later process answers.
     if (const auto text = buffer_.readWhole(state.statFd)) {
         if (const auto stat = linux_platform::parseStat(*text)) {
-            figures.kernelNs = ticksToNs(stat->kernelTicks, ticksPerSecond_);
-            figures.userNs = ticksToNs(stat->userTicks, ticksPerSecond_);
+            readTimes(*stat, figures);
             parts.times = true;
         }
     }
@@ -262,6 +260,50 @@ ProcessSampleParts LinuxPlatform::sampleProcess(const ProcessRef& process, Proce
     return parts;
 }
 
+std::optional<ProcessLineage> LinuxPlatform::processLineage(std::uint32_t pid) {
+    char name[24];
+    std::memcpy(std::to_chars(name, name + 16, pid).ptr, "/stat", sizeof("/stat"));
+    const auto text = buffer_.readWholeAt(procRoot_.get(), name);
+    const auto stat = text ? linux_platform::parseStat(*text) : std::nullopt;
+    if (!stat) {
+        return std::nullopt;
+    }
+    return ProcessLineage{stat->parentPid, startTimeOf(stat->startTicks), stat->state == 'Z'};
+}
+
+MemberSampleParts LinuxPlatform::sampleMember(std::uint32_t pid, std::int64_t startTime,
+                                              ProcessFigures& figures) {
+    MemberSampleParts parts;
+    char name[16];
+    *std::to_chars(name, name + sizeof(name) - 1, pid).ptr = '\0';
+    // Files opened through this directory are its process's, or none once it is reaped: the
+    // start time read through it settles which process that is.
+    const UniqueFd dir(::openat(procRoot_.get(), name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto text = dir ? buffer_.readWholeAt(dir.get(), "stat") : std::nullopt;
+    const auto stat = text ? linux_platform::parseStat(*text) : std::nullopt;
+    if (!stat || startTimeOf(stat->startTicks) != startTime) {
+        return parts;
+    }
+    parts.lineage = ProcessLineage{stat->parentPid, startTime, stat->state == 'Z'};
+    readTimes(*stat, figures);
+    parts.times = true;
+    if (const auto status = buffer_.readWholeAt(dir.get(), "status")) {
+        if (const auto memory = linux_platform::parseStatusMemory(*status)) {
+            figures.resident = memory->residentKb * 1024;
+            figures.privateBytes = memory->privateKb * 1024;
+            parts.memory = true;
+        }
+    }
+    if (const auto io = buffer_.readWholeAt(dir.get(), "io")) {
+        if (const auto fields = linux_platform::parseIo(*io)) {
+            figures.readBytes = fields->readBytes;
+            figures.writeBytes = fields->writeBytes;
+            parts.io = true;
+        }
+    }
+    return parts;
+}
+
 bool LinuxPlatform::endProcess(const ProcessRef& process) {
     // A reference for reading holds a pidfd too, but not the leave to signal.
     return process && !process.reads() && pidfdSignal(process.state().pidFd, SIGKILL);
@@ -269,6 +311,18 @@ bool LinuxPlatform::endProcess(const ProcessRef& process) {
 
 std::uint32_t LinuxPlatform::ownProcessId() {
     return static_cast<std::uint32_t>(::getpid());
+}
+
+std::int64_t LinuxPlatform::startTimeOf(std::uint64_t startTicks) const {
+    return static_cast<std::int64_t>(bootNs_ + ticksToNs(startTicks, ticksPerSecond_));
+}
+
+void LinuxPlatform::readTimes(const linux_platform::StatFields& stat,
+                              ProcessFigures& figures) const {
+    figures.kernelNs = ticksToNs(stat.kernelTicks, ticksPerSecond_);
+    figures.userNs = ticksToNs(stat.userTicks, ticksPerSecond_);
+    figures.childKernelNs = ticksToNs(stat.childKernelTicks, ticksPerSecond_);
+    figures.childUserNs = ticksToNs(stat.childUserTicks, ticksPerSecond_);
 }
 
 bool LinuxPlatform::hasEnded(int pidFd) {

@@ -34,6 +34,9 @@ class LinuxPlatform : public Platform {
                                      std::span<char> exePath) override;
     std::optional<std::string_view> executablePath(const ProcessRef& process,
                                                    std::span<char> path) override;
+    std::optional<ProcessLineage> processLineage(std::uint32_t pid) override;
+    MemberSampleParts sampleMember(std::uint32_t pid, std::int64_t startTime,
+                                   ProcessFigures& figures) override;
     bool endProcess(const ProcessRef& process) override;
     void closeProcess(const ProcessRef::State& state) override;
     std::uint32_t ownProcessId() override;
@@ -54,6 +57,9 @@ class LinuxPlatform : public Platform {
     std::string characterLocale() override;
 
   private:
+    // Nanoseconds from 1970 to a start given in clock ticks from boot.
+    std::int64_t startTimeOf(std::uint64_t startTicks) const;
+    void readTimes(const linux_platform::StatFields& stat, ProcessFigures& figures) const;
     // The pinned process has ended (it may still wait to be reaped).
     static bool hasEnded(int pidFd);
     // A reference for reading whose process still runs.

@@ -1,6 +1,7 @@
 #include "platform/linux/ProcessText.h"
 
 #include <array>
+#include <limits>
 
 #include "platform/linux/TextScan.h"
 
@@ -21,9 +22,13 @@ std::optional<StatFields> parseStat(std::string_view text) {
     if (rest.empty() || rest.front() == '\n') {
         return std::nullopt;
     }
+    const char state = rest.front();
     rest.remove_prefix(1);
+    constexpr int kParent = 4;
     constexpr int kUtime = 14;
     constexpr int kStime = 15;
+    constexpr int kCutime = 16;
+    constexpr int kCstime = 17;
     constexpr int kStartTime = 22;
     std::array<std::uint64_t, kStartTime + 1> fields{};
     for (int field = 4; field <= kStartTime; ++field) {
@@ -37,7 +42,16 @@ std::optional<StatFields> parseStat(std::string_view text) {
         }
         fields[static_cast<std::size_t>(field)] = *value;
     }
-    return StatFields{fields[kUtime], fields[kStime], fields[kStartTime]};
+    if (fields[kParent] > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    return StatFields{state,
+                      static_cast<std::uint32_t>(fields[kParent]),
+                      fields[kUtime],
+                      fields[kStime],
+                      fields[kCutime],
+                      fields[kCstime],
+                      fields[kStartTime]};
 }
 
 std::optional<IoFields> parseIo(std::string_view text) {

@@ -10,8 +10,12 @@ namespace tarnel::linux_platform {
 
 // From /proc/PID/stat, in clock ticks.
 struct StatFields {
+    char state = '?';  // 'Z' once exited and not yet reaped
+    std::uint32_t parentPid = 0;
     std::uint64_t userTicks = 0;
     std::uint64_t kernelTicks = 0;
+    std::uint64_t childUserTicks = 0;  // of reaped children, theirs included
+    std::uint64_t childKernelTicks = 0;
     std::uint64_t startTicks = 0;  // since boot
 };
 std::optional<StatFields> parseStat(std::string_view text);

@@ -34,7 +34,7 @@ ScriptedPlatform::Process* ScriptedPlatform::findProcess(std::uint32_t pid) {
 
 ScriptedPlatform::Process* ScriptedPlatform::live(std::uint32_t pid, std::uint64_t identity) {
     Process* p = findProcess(pid);
-    if (p == nullptr || p->identity != identity) {
+    if (p == nullptr || p->identity != identity || p->ended) {
         return nullptr;
     }
     if (p->queriesBeforeExit == 0) {
@@ -80,7 +80,7 @@ ProcessOpening ScriptedPlatform::openProcess(std::uint32_t pid, ProcessUse use) 
     ProcessOpening opening;
     opening.refusal = OpenRefusal::NotFound;
     const Process* found = findProcess(pid);
-    if (found == nullptr || !found->openable) {
+    if (found == nullptr || !found->openable || found->ended) {
         return opening;
     }
     opening.startTime = found->startTime;
@@ -136,6 +136,8 @@ ProcessSampleParts ScriptedPlatform::sampleProcess(const ProcessRef& process,
     if (const Process* p = live(pid, identity)) {
         figures.kernelNs = p->figures.kernelNs;
         figures.userNs = p->figures.userNs;
+        figures.childKernelNs = p->figures.childKernelNs;
+        figures.childUserNs = p->figures.childUserNs;
         parts.times = true;
     }
     if (const Process* p = live(pid, identity)) {
@@ -150,6 +152,39 @@ ProcessSampleParts ScriptedPlatform::sampleProcess(const ProcessRef& process,
         figures.writeBytes = p->figures.writeBytes;
         parts.io = true;
     }
+    return parts;
+}
+
+std::optional<ProcessLineage> ScriptedPlatform::processLineage(std::uint32_t pid) {
+    const Process* p = findProcess(pid);
+    if (p == nullptr) {
+        return std::nullopt;
+    }
+    return ProcessLineage{p->parentPid, p->startTime, p->ended};
+}
+
+MemberSampleParts ScriptedPlatform::sampleMember(std::uint32_t pid, std::int64_t startTime,
+                                                 ProcessFigures& figures) {
+    MemberSampleParts parts;
+    Process* p = findProcess(pid);
+    if (p == nullptr || p->startTime != startTime) {
+        return parts;
+    }
+    if (!p->ended && p->onSample) {
+        p->onSample(*p);
+    }
+    parts.lineage = processLineage(pid);
+    const ProcessFigures& f = p->figures;
+    figures.kernelNs = f.kernelNs;
+    figures.userNs = f.userNs;
+    figures.childKernelNs = f.childKernelNs;
+    figures.childUserNs = f.childUserNs;
+    figures.resident = p->ended ? 0 : f.resident;
+    figures.privateBytes = p->ended ? 0 : f.privateBytes;
+    figures.readBytes = f.readBytes;
+    figures.writeBytes = f.writeBytes;
+    parts.times = parts.memory = true;
+    parts.io = !p->unreadable;
     return parts;
 }
 

@@ -25,6 +25,10 @@ class ScriptedPlatform : public Platform {
         bool unreadable = false;
         bool terminateFails = false;
         std::int64_t startTime = 0;  // each new process gets its own
+        std::uint32_t parentPid = 0;
+        // Exited and not yet reaped: listed and read as a tree's member (memory none), but no
+        // longer opened or read through references.
+        bool ended = false;
         ProcessFigures figures;
         // At or above 0: the process ends once this many more opens have succeeded.
         int opensBeforeExit = -1;
@@ -90,6 +94,9 @@ class ScriptedPlatform : public Platform {
                                      std::span<char> exePath) override;
     std::optional<std::string_view> executablePath(const ProcessRef& process,
                                                    std::span<char> path) override;
+    std::optional<ProcessLineage> processLineage(std::uint32_t pid) override;
+    MemberSampleParts sampleMember(std::uint32_t pid, std::int64_t startTime,
+                                   ProcessFigures& figures) override;
     bool endProcess(const ProcessRef& process) override;
     void closeProcess(const ProcessRef::State& state) override;
     std::uint32_t ownProcessId() override;

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,6 +46,17 @@ std::string burn(const std::string& argument) {
         }
     }
     return std::to_string(processCpuNs());
+}
+
+// Forks a child that burns ms milliseconds of processor time and exits, and reaps it.
+std::string burnInChild(const std::string& argument) {
+    const pid_t child = fork();
+    if (child == 0) {
+        burn(argument);
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child ? "ok" : "error";
 }
 
 // Moves bytes through read or write calls of at most 64 kB each.
@@ -297,6 +309,7 @@ int main() {
     const std::map<std::string, std::function<std::string(const std::string&)>> commands = {
         {"pid", [](const std::string&) { return std::to_string(getpid()); }},
         {"burn", burn},
+        {"child", burnInChild},
         {"spin", spin},
         {"write", [](const std::string& a) { return transfer(number(a), true); }},
         {"read", [](const std::string& a) { return transfer(number(a), false); }},

@@ -7,9 +7,10 @@
 namespace tarnel::linux_platform {
 namespace {
 
-// Fields 4 to 22 of a stat line: utime (14) 7, stime (15) 3, starttime (22) 4242; tpgid (8),
-// priority (18) and nice (19) negative as they can be.
-const std::string kStatTail = " S 1 2 3 0 -1 4194304 10 0 0 0 7 3 0 0 -2 -20 1 0 4242 1000 50\n";
+// Fields 3 to 22 of a stat line: state Z, ppid (4) 41, utime (14) 7, stime (15) 3, cutime (16)
+// 11, cstime (17) 5, starttime (22) 4242; tpgid (8), priority (18) and nice (19) negative as they
+// can be.
+const std::string kStatTail = " Z 41 2 3 0 -1 4194304 10 0 0 0 7 3 11 5 -2 -20 1 0 4242 1000 50\n";
 
 struct StatCase {
     const char* label;
@@ -26,6 +27,8 @@ TEST(ParseStat, CommandNameRunsToTheLastParenthesis) {
         {"no closing parenthesis", "12 (bash", false},
         {"cut after name", "12 (bash)", false},
         {"cut before start time", "12 (bash) S 1 2 3 0 -1 4194304 10 0 0 0 7 3 0 0", false},
+        {"parent beyond any identifier",
+         "12 (x) S 4294967296 2 3 0 -1 4194304 10 0 0 0 7 3 0 0 20 0 1 0 4242", false},
         {"letters where numbers go", "12 (bash) S 1 2 3 0 -1 x 10 0 0 0 7 3 0 0 20 0 1 0 4242",
          false},
     };
@@ -34,8 +37,12 @@ TEST(ParseStat, CommandNameRunsToTheLastParenthesis) {
         const auto stat = parseStat(c.text);
         ASSERT_EQ(stat.has_value(), c.parses);
         if (c.parses) {
+            EXPECT_EQ(stat->state, 'Z');
+            EXPECT_EQ(stat->parentPid, 41U);
             EXPECT_EQ(stat->userTicks, 7U);
             EXPECT_EQ(stat->kernelTicks, 3U);
+            EXPECT_EQ(stat->childUserTicks, 11U);
+            EXPECT_EQ(stat->childKernelTicks, 5U);
             EXPECT_EQ(stat->startTicks, 4242U);
         }
     }

@@ -42,7 +42,7 @@ TEST(CommandLine, ChoosesTheFrontEnd) {
 
 TEST(CommandLine, ReadsEveryRecordOptionInBothSpellings) {
     const RecordOptions r = recordOf({"record", "--file", "/usr/bin/x y", "--cycle=250", "--for",
-                                      "1.5m", "--count=40", "--out", "w.log", "--quiet"});
+                                      "1.5m", "--count=40", "--out", "w.log", "--quiet", "--tree"});
     EXPECT_FALSE(r.pid);
     EXPECT_EQ(r.file, "/usr/bin/x y");
     EXPECT_EQ(r.cycleMs, 250);
@@ -50,13 +50,14 @@ TEST(CommandLine, ReadsEveryRecordOptionInBothSpellings) {
     EXPECT_EQ(r.count, 40);
     EXPECT_EQ(r.out, "w.log");
     EXPECT_TRUE(r.quiet);
+    EXPECT_TRUE(r.tree);
 
     const RecordOptions defaults = recordOf({"record", "--pid=42"});
     EXPECT_EQ(defaults.pid, 42);
     EXPECT_EQ(defaults.cycleMs, 1000);
     EXPECT_FALSE(defaults.forMs || defaults.count || defaults.out || defaults.quiet);
     EXPECT_EQ(defaults.format, RecordFormat::Tsv);
-    EXPECT_FALSE(defaults.textfileDir || defaults.labelPid);
+    EXPECT_FALSE(defaults.textfileDir || defaults.labelPid || defaults.tree);
 }
 
 // After "--" every word is the command's, options and "--" included, spaces and all.

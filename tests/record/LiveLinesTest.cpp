@@ -54,6 +54,16 @@ TEST(LiveLines, GroupsBytesAndAlignsEveryFigureUnderItsTitle) {
         title.replace(title.find(twoWords), joined.size(), joined);
     }
     EXPECT_EQ(wordEnds(title), wordEnds(text)) << liveTitle() << text;
+
+    // A tree's line ends with the number of its processes, under its own title.
+    r.processCount = 204;
+    const std::string treeText = line(r, 1234567);
+    EXPECT_EQ(treeText, text.substr(0, text.size() - 1) + "       204\n");
+    std::string treeTitle(liveTitle(true));
+    EXPECT_EQ(treeTitle.substr(0, title.size() - 1),
+              std::string(liveTitle()).substr(0, title.size() - 1));
+    EXPECT_TRUE(treeTitle.ends_with(" Processes\n")) << treeTitle;
+    EXPECT_EQ(wordEnds(treeTitle).back(), wordEnds(treeText).back());
 }
 
 TEST(LiveLines, TheTitleComesBeforeEveryTwentiethLine) {

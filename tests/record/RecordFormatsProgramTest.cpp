@@ -234,6 +234,23 @@ TEST_F(RecordFormats, PrometheusToolsAcceptTheMetricsAndTheTextfile) {
               0)
         << fileText(out);
     EXPECT_TRUE(fileText(out).ends_with("\n# EOF\n"));
+
+    // A tree's metrics hold the count of its processes, and the tools accept them alike.
+    const std::string treeOut = dir_.path("tree.om");
+    Tarnel tree(dir_, {"record", "--pid", std::to_string(child->pid()), "--tree", "--cycle", "100",
+                       "--count", "3", "--quiet", "--out", treeOut, "--format", "openmetrics",
+                       "--textfile-dir", dir_.path("textfiles")});
+    ASSERT_EQ(tree.exitStatus(), 0) << tree.err();
+    const std::string treeText = fileText(prom);
+    EXPECT_NE(
+        treeText.find("# TYPE tarnel_process_tree_processes gauge\ntarnel_process_tree_processes{"),
+        std::string::npos)
+        << treeText;
+    EXPECT_EQ(shell("promtool check metrics < " + quotedForShell(prom)), 0) << treeText;
+    EXPECT_EQ(shell("promtool tsdb create-blocks-from openmetrics " + quotedForShell(treeOut) +
+                    " " + quotedForShell(dir_.path("treeblocks")) + " >/dev/null"),
+              0)
+        << fileText(treeOut);
 }
 
 TEST_F(RecordFormats, AReaderOfTheTextfileNeverSeesHalfOfIt) {

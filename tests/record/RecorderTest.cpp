@@ -101,6 +101,36 @@ TEST_F(RecorderTest, TakesTheBaselineAtTheStartAndTheMachineFiguresBeforeTheFirs
     EXPECT_TRUE(liveLines[22].starts_with("     21  "));
 }
 
+TEST_F(RecorderTest, ATreeRecordSumsItsProcessesAndCountsThemLast) {
+    busy(300);
+    busy(301).parentPid = 300;
+    RecordOptions options;
+    options.pid = 300;
+    options.cycleMs = 100;
+    options.count = 3;
+    options.tree = true;
+    // The child, re-parented out of the tree, ends after the second sample.
+    clock.onTime = [this](std::int64_t now) {
+        if (now >= 250) {
+            platform.removeProcess(301);
+        } else if (now >= 150) {
+            platform.findProcess(301)->parentPid = 1;
+        }
+    };
+
+    EXPECT_EQ(run(options).samples, 3);
+    const auto lines = rows(log.text);
+    ASSERT_EQ(lines.size(), 3U);
+    const char* counts[] = {"2", "2", "1"};
+    const char* readDeltas[] = {"2,000", "4,000", "5,000"};  // the child's stay once it ended
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].size(), 32U) << "row " << i + 1;
+        EXPECT_EQ(lines[i][31], counts[i]) << "row " << i + 1;
+        EXPECT_EQ(lines[i][19], readDeltas[i]) << "row " << i + 1;  // IO Delta Read
+    }
+    EXPECT_TRUE(live.text.starts_with(liveTitle(true))) << live.text;
+}
+
 TEST_F(RecorderTest, EndsWithItsDurationWithTheProcessOrWithAStopSignal) {
     const struct {
         const char* name;

@@ -75,6 +75,32 @@ TEST(RecordFormats, JsonLineHasKeysWithUnits) {
               "\"written_bytes\":20,\"restarts\":1,\"start_time_seconds\":1773133400.25}\n");
 }
 
+TEST(RecordFormats, ATreeRecordEndsWithItsProcessCountAndOneProcessStaysAsItWas) {
+    MetricSample tree = someSample();
+    tree.processCount = 204;
+    const ProgramNames names{"srv", "/opt/srv"};
+    EXPECT_EQ(csvHeader(true),
+              csvHeader().substr(0, csvHeader().size() - 2) + ",process_count\r\n");
+    const std::string oneRow = csvRow(someSample(), names);
+    EXPECT_EQ(csvRow(tree, names), oneRow.substr(0, oneRow.size() - 2) + ",204\r\n");
+    const std::string restart = csvRestartRow(1773133502, 77, 2, names);
+    EXPECT_EQ(csvRestartRow(1773133502, 77, 2, names, true),
+              restart.substr(0, restart.size() - 2) + ",\r\n");
+    const std::string oneLine = jsonLine(someSample(), names);
+    EXPECT_EQ(jsonLine(tree, names),
+              oneLine.substr(0, oneLine.size() - 2) + ",\"process_count\":204}\n");
+
+    for (const Exposition kind : {Exposition::OpenMetrics, Exposition::PrometheusText}) {
+        const std::string one = exposition(someSample(), names, false, kind);
+        EXPECT_EQ(one.find("tarnel_process_tree_processes"), std::string::npos);
+        const std::string text = exposition(tree, names, false, kind);
+        EXPECT_NE(text.find("# TYPE tarnel_process_tree_processes gauge\n"
+                            "tarnel_process_tree_processes{program=\"srv\",path=\"/opt/srv\"} 204"),
+                  std::string::npos)
+            << text;
+    }
+}
+
 TEST(RecordFormats, UtcTimes) {
     const std::pair<std::int64_t, std::string> cases[] = {
         {0, "1970-01-01T00:00:00Z"},

@@ -360,3 +360,59 @@ TEST_F(WatchTest, AGrownCeilingReachesTheGraphBeforeTheNewPoint) {
 
 }  // namespace
 }  // namespace tarnel
+
+namespace tarnel {
+namespace {
+
+TEST_F(WatchTest, ATreeWatchSumsItsProcessesCountsThemAndFollowsTheFilesNextTree) {
+    const char* path = "/opt/App/bin/app";
+    watch.setMode(WatchMode::File);
+    watch.setTree(true);
+    owner.filePath = path;
+    start();
+    ScriptedPlatform::Process& root = editor(7, path);
+    editor(8, "/bin/sh").parentPid = 7;
+    EXPECT_EQ(tick(), (Events{"timer 1000", "baseline 7"}));
+
+    // A new child of the tree is counted from the cycle after it appears.
+    ScriptedPlatform::Process& child = editor(12, "/bin/cc");
+    child.parentPid = 8;
+    platform.findProcess(8)->figures.userNs += 300000000;
+    platform.advance(1000);
+    watch.tick();
+    EXPECT_EQ(history.records()[0].processCount, 2);
+    EXPECT_DOUBLE_EQ(history.records()[0].cpuUserSeconds, 0.3);
+    EXPECT_EQ(history.records()[0].memUsage, 2 * 8192);
+    platform.advance(1000);
+    watch.tick();
+    EXPECT_EQ(history.records()[1].processCount, 3);
+    EXPECT_DOUBLE_EQ(history.records()[1].cpuUserSeconds, 2.3);
+    EXPECT_EQ(history.records()[1].memUsage, 3 * 8192);
+
+    // The root ends and, its descendants gone, the tree with it; the next one is followed.
+    root.ended = true;
+    platform.removeProcess(8);
+    platform.removeProcess(12);
+    watch.tick();
+    EXPECT_EQ(history.records()[2].processCount, 1);
+    EXPECT_EQ(tick(), Events{"gone 7, searching again"});
+    platform.removeProcess(7);
+    editor(9, path);
+    EXPECT_EQ(tick(), (Events{"timer 1000", "baseline 9"}));
+    platform.advance(1000);
+    watch.tick();
+    EXPECT_EQ(history.records()[3].processCount, 1);
+    EXPECT_DOUBLE_EQ(history.records()[3].cpuUserSeconds, 0);
+    EXPECT_STREQ(watch.target().module.path.data(), path);
+
+    // Without the flag a record counts no processes.
+    watch.stop();
+    watch.setTree(false);
+    start();
+    watch.tick();
+    watch.tick();
+    EXPECT_EQ(history.records()[0].processCount, 0);
+}
+
+}  // namespace
+}  // namespace tarnel

@@ -120,6 +120,21 @@ TEST_F(WatchLogFileTest, RecordsComeOldestFirstNumberedFromOne) {
     }
 }
 
+TEST_F(WatchLogFileTest, ATreesHistoryIsSavedWithItsProcessesColumn) {
+    for (SampleRecord& r : records) {
+        r.processCount = 3;
+    }
+    for (const bool wrapped : {false, true}) {
+        ASSERT_TRUE(writeWatchLog(path, "/bin/make", ring(2, wrapped)).ok());
+        const auto l = lines();
+        ASSERT_GE(l.size(), 5u);
+        EXPECT_EQ(cells(l[2]).size(), 32u);
+        EXPECT_EQ(cells(l[2]).back(), "Processes");
+        EXPECT_EQ(cells(l[3]).size(), 32u);
+        EXPECT_EQ(cells(l[3]).back(), "3");
+    }
+}
+
 TEST_F(WatchLogFileTest, ReplacesTheOldContentsOfAnExistingFile) {
     std::ofstream(path, std::ios::binary) << std::string(1 << 20, 'x');
     ASSERT_TRUE(writeWatchLog(path, "/bin/a", ring(1, false)).ok());

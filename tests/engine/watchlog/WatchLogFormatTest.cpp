@@ -237,6 +237,21 @@ TEST(WatchLogTitles, AreTheEmptyLineAndTheThirtyOneColumnTitles) {
     ASSERT_TRUE(lines.starts_with("\r\n"));
     EXPECT_EQ(cellsOf(lines.substr(2)), titles);
     EXPECT_EQ(cellsOf(lineOf(SampleRecord{})).size(), titles.size());
+    EXPECT_EQ(logHead("/bin/x"), "Process\t/bin/x\r\n" + lines);
+
+    // A tree's log ends each line with the count of its processes.
+    std::vector<std::string> treeTitles = titles;
+    treeTitles.emplace_back("Processes");
+    const std::string treeHead = logHead("/bin/x", LogColumns::Tree);
+    EXPECT_EQ(cellsOf(treeHead.substr(treeHead.rfind("\r\n", treeHead.size() - 3) + 2)),
+              treeTitles);
+    SampleRecord tree;
+    tree.processCount = 204;
+    const std::vector<std::string> cells = cellsOf(lineOf(tree));
+    ASSERT_EQ(cells.size(), treeTitles.size());
+    EXPECT_EQ(cells.back(), "204");
+    EXPECT_EQ(lineOf(tree).substr(0, lineOf(SampleRecord{}).size() - 2),
+              lineOf(SampleRecord{}).substr(0, lineOf(SampleRecord{}).size() - 2));
 }
 
 }  // namespace

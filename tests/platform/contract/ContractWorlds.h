@@ -43,6 +43,10 @@ class LinuxWorld {
     }
     // The process ends and its parent has seen it go.
     void end() { child->reap(); }
+    // The process ends; its parent has not reaped it.
+    void endUnreaped() { ASSERT_TRUE(child->exitAsZombie()); }
+    // The process reaps a child that used ms milliseconds of processor time.
+    void reapBusyChild(int ms) { ASSERT_EQ(child->ask("child " + std::to_string(ms)), "ok"); }
     // Whether the process ends, killed, without our help (waiting long enough for a loaded
     // machine).
     bool endsKilled() {
@@ -62,6 +66,7 @@ class LinuxWorld {
 
     LinuxPlatform platform;
     std::uint32_t pid = 0;
+    std::uint32_t parentPid = static_cast<std::uint32_t>(getpid());
     std::string exePath;
 
   private:
@@ -83,6 +88,7 @@ class ScriptedWorld {
     void start() {
         platform.addProcess(1, "/sbin/init");
         ScriptedPlatform::Process& p = platform.addProcess(pid, exePath);
+        p.parentPid = parentPid;
         p.figures.kernelNs = 20000000;
         p.figures.userNs = 50000000;
         p.figures.readBytes = 4096;
@@ -118,10 +124,15 @@ class ScriptedWorld {
         };
     }
     void end() { platform.removeProcess(pid); }
+    void endUnreaped() { platform.findProcess(pid)->ended = true; }
+    void reapBusyChild(int ms) {
+        platform.findProcess(pid)->figures.childUserNs += static_cast<std::uint64_t>(ms) * 1000000;
+    }
     bool endsKilled() { return platform.findProcess(pid) == nullptr; }
 
     ScriptedPlatform platform;
     std::uint32_t pid = 4242;
+    std::uint32_t parentPid = 1;
     std::string exePath = "/opt/contract/tarnel_test_child";
 };
 

@@ -189,6 +189,69 @@ TYPED_TEST(PlatformContract, EndedProcessAnswersNothingThroughItsOldReferences) 
     this->expectNoAddressSpace(reader);
 }
 
+TYPED_TEST(PlatformContract, AMemberSampleReadsTheFiguresAndTheTimeOfReapedChildren) {
+    const std::int64_t start = this->openRef().process.startTime();
+    const auto lineage = this->platform().processLineage(this->world.pid);
+    ASSERT_TRUE(lineage);
+    EXPECT_EQ(lineage->parentPid, this->world.parentPid);
+    EXPECT_EQ(lineage->startTime, start);
+    EXPECT_FALSE(lineage->ended);
+
+    ProcessFigures figures;
+    MemberSampleParts parts = this->platform().sampleMember(this->world.pid, start, figures);
+    ASSERT_TRUE(parts.lineage);
+    EXPECT_EQ(parts.lineage->parentPid, this->world.parentPid);
+    EXPECT_TRUE(parts.times && parts.memory && parts.io);
+    EXPECT_GT(figures.resident, 0U);
+    EXPECT_GT(figures.privateBytes, 0U);
+    EXPECT_EQ(figures.childKernelNs + figures.childUserNs, 0U);
+
+    // A reaped child's time is its parent's, as both samples read it.
+    ASSERT_NO_FATAL_FAILURE(this->world.reapBusyChild(300));
+    parts = this->platform().sampleMember(this->world.pid, start, figures);
+    EXPECT_GE(figures.childKernelNs + figures.childUserNs, 250000000U);
+    ProcessFigures referenced;
+    char path[kPathCapacity];
+    this->platform().sampleProcess(this->openRef().process, referenced, path);
+    EXPECT_EQ(referenced.childKernelNs + referenced.childUserNs,
+              figures.childKernelNs + figures.childUserNs);
+
+    // Another start is another process: nothing is read of it.
+    ProcessFigures untouched;
+    untouched.kernelNs = 77;
+    parts = this->platform().sampleMember(this->world.pid, start + 1, untouched);
+    EXPECT_FALSE(parts.lineage || parts.times || parts.memory || parts.io);
+    EXPECT_EQ(untouched.kernelNs, 77U);
+    EXPECT_FALSE(this->platform().processLineage(4000000000U));
+}
+
+TYPED_TEST(PlatformContract, AnEndedProcessIsAMemberUntilReapedWithItsFinalTimes) {
+    const std::int64_t start = this->openRef().process.startTime();
+    ASSERT_NO_FATAL_FAILURE(this->world.reapBusyChild(100));
+    ASSERT_NO_FATAL_FAILURE(this->world.endUnreaped());
+    const std::vector<std::uint32_t> ids = this->listed();
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), this->world.pid));
+    EXPECT_EQ(this->openRef().refusal, OpenRefusal::NotFound);
+    const auto lineage = this->platform().processLineage(this->world.pid);
+    ASSERT_TRUE(lineage);
+    EXPECT_TRUE(lineage->ended);
+
+    ProcessFigures figures;
+    figures.resident = 77;
+    const MemberSampleParts parts = this->platform().sampleMember(this->world.pid, start, figures);
+    ASSERT_TRUE(parts.lineage);
+    EXPECT_TRUE(parts.lineage->ended);
+    EXPECT_TRUE(parts.times);
+    EXPECT_GE(figures.childKernelNs + figures.childUserNs, 50000000U);
+    if (parts.memory) {
+        EXPECT_EQ(figures.resident, 0U);
+    }
+
+    this->world.end();
+    EXPECT_FALSE(this->platform().processLineage(this->world.pid));
+    EXPECT_FALSE(this->platform().sampleMember(this->world.pid, start, figures).lineage);
+}
+
 TYPED_TEST(PlatformContract, MappingsAscendBelowTheTopAndTellWhatBacksThem) {
     const ProcessRef reader = this->openRef().process;
     std::vector<Mapping> mappings(40);
