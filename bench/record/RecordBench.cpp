@@ -1,5 +1,6 @@
 // The headless record: its processor time per sample against the least sampler watching the same
-// process side by side, and its resident memory over a long streamed record.
+// process side by side, and its resident memory over a long streamed record; the record of a tree
+// against pidstat watching the same processes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -238,6 +239,113 @@ void BM_RecordBesideLeastSampler(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordBesideLeastSampler)->Unit(benchmark::kSecond)->Iterations(1);
 
+// A tree of n processes, all idle: a root and n - 1 children of it. Killed with its group.
+pid_t startIdleTree(int n) {
+    const pid_t root = fork();
+    if (root != 0) {
+        return root;
+    }
+    ::setpgid(0, 0);
+    for (int i = 1; i < n; ++i) {
+        if (fork() == 0) {
+            for (;;) {
+                ::pause();
+            }
+        }
+    }
+    for (;;) {
+        ::pause();
+    }
+}
+
+// The ids of the tree's members as pidstat takes them, once all have started.
+std::string treeMembers(pid_t root, int n) {
+    for (int wait = 0; wait < 100; ++wait) {
+        std::string ids = std::to_string(root);
+        int found = 1;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t close = line.rfind(')');
+            int parent = 0;
+            if (close != std::string::npos &&
+                std::sscanf(line.c_str() + close, ") %*c %d", &parent) == 1 && parent == root) {
+                ids += "," + name;
+                ++found;
+            }
+        }
+        if (found == n) {
+            return ids;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return "";
+}
+
+std::int64_t matchingLines(const std::string& path, const std::string& text) {
+    std::ifstream in(path);
+    std::int64_t n = 0;
+    for (std::string line; std::getline(in, line);) {
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// A tree of 200 processes: the record of it as one, every 100 ms, against pidstat reporting the
+// same 200 processes' processor, memory and disk figures (once a second, the shortest interval it
+// takes), each one's processor time divided by the samples it took while both ran.
+void BM_TreeRecordBesidePidstat(benchmark::State& state) {
+    constexpr int kMembers = 200;
+    for (auto _ : state) {
+        ScratchFolder folder;
+        const std::string log = folder.file("tree.log");
+        const std::string pidstatOut = folder.file("pidstat.txt");
+        const pid_t root = startIdleTree(kMembers);
+        const std::string members = root > 0 ? treeMembers(root, kMembers) : "";
+        if (members.empty()) {
+            if (root > 0) {
+                kill(-root, SIGKILL);
+                waitpid(root, nullptr, 0);
+            }
+            state.SkipWithError("the tree could not be started");
+            return;
+        }
+        Started tarnel({TARNEL_PROGRAM_PATH, "record", "--tree", "--quiet", "--cycle", "100",
+                        "--pid", std::to_string(root), "--out", log},
+                       true);
+        Started pidstat(
+            {"/bin/sh", "-c", "exec pidstat -u -r -d -p " + members + " 1 > " + pidstatOut}, true);
+        std::this_thread::sleep_for(3s);
+        const double tarnel0 = tarnel.cpuNs();
+        const double pidstat0 = pidstat.cpuNs();
+        const std::int64_t rows0 = linesIn(log);
+        const std::int64_t reports0 = matchingLines(pidstatOut, "%usr");
+        std::this_thread::sleep_for(10s);
+        const double tarnel1 = tarnel.cpuNs();
+        const double pidstat1 = pidstat.cpuNs();
+        const std::int64_t rows1 = linesIn(log);
+        const std::int64_t reports1 = matchingLines(pidstatOut, "%usr");
+        kill(-root, SIGKILL);
+        waitpid(root, nullptr, 0);
+        if (rows1 <= rows0 || reports1 <= reports0) {
+            state.SkipWithError("a sampler took no samples");
+            return;
+        }
+        const double tarnelPerSample = (tarnel1 - tarnel0) / static_cast<double>(rows1 - rows0);
+        const double pidstatPerSample =
+            (pidstat1 - pidstat0) / static_cast<double>(reports1 - reports0);
+        state.counters["tarnelUs"] = tarnelPerSample / 1000;
+        state.counters["pidstatUs"] = pidstatPerSample / 1000;
+        state.counters["ratio"] = tarnelPerSample / pidstatPerSample;
+    }
+}
+BENCHMARK(BM_TreeRecordBesidePidstat)->Unit(benchmark::kSecond)->Iterations(1);
+
 const bool registered =
     bench::registerBudget({"record per sample / least sampler", "x", 1.2,
                            [](const bench::Results& r) {
@@ -246,7 +354,10 @@ const bool registered =
     bench::registerBudget({"record resident memory growth, sample 1000 to 100000", "MiB", 1.0,
                            [](const bench::Results& r) {
                                return r.counter("BM_StreamedRecordMemory", "growthMiB");
-                           }});
+                           }}) &&
+    bench::registerBudget(
+        {"tree of 200 per sample / pidstat per sample", "x", 0.5,
+         [](const bench::Results& r) { return r.counter("BM_TreeRecordBesidePidstat", "ratio"); }});
 
 }  // namespace
 }  // namespace tarnel
