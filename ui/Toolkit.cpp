@@ -41,6 +41,9 @@ int passVanishedWindows(Display* display, XErrorEvent* error) {
             case X_MapWindow:
             case X_UnmapWindow:
             case X_ConfigureWindow:
+            case X_ChangeWindowAttributes:
+            case X_ChangeProperty:
+            case X_DeleteProperty:
                 return 0;
             default:
                 break;

@@ -25,8 +25,9 @@ void InstallCompactStyle();
 
 // Call once the toolkit runs. A window of another client (a panel's socket, a tray host) can
 // vanish between a request about it and the server's answer, and GTK ends the program on any X
-// error it was not told to expect: a request that only maps, unmaps, moves, reparents or
-// destroys a window that is gone is let pass; every other error still reaches GTK.
+// error it was not told to expect: a request that only maps, unmaps, moves, reparents, destroys
+// or sets a property or an attribute of a window that is gone is let pass; every other error
+// still reaches GTK.
 void SurviveVanishedWindows();
 
 // Call once the toolkit runs. Idle and update-UI events go only to the windows that ask for

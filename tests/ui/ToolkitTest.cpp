@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework: X11's macros (None, Bool) would rename its names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
@@ -32,6 +33,10 @@ TEST(Toolkit, RequestsAboutAVanishedWindowEndNothingAndTrapsStillSeeErrors) {
     XMapWindow(display, gone);
     XUnmapWindow(display, gone);
     XMoveWindow(display, gone, 5, 5);
+    const unsigned char title[] = "gone";
+    XChangeProperty(display, gone, XA_WM_NAME, XA_STRING, 8, PropModeReplace, title, 4);
+    XDeleteProperty(display, gone, XA_WM_NAME);
+    XSelectInput(display, gone, NoEventMask);
     XDestroyWindow(display, gone);
     XSync(display, False);
 
