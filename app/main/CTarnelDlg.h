@@ -44,7 +44,8 @@ class TrayIcons;
 class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
   public:
     // settings: the application's, read at start-up; the window's place is stored back into it
-    // when the dialog is destroyed, and the tray check box changes its TRAYICON.
+    // when the dialog is destroyed, and the tray and tree check boxes change its TRAYICON and
+    // TREE.
     CTarnelDlg(Platform& platform, Settings& settings);
     ~CTarnelDlg() override;
 
@@ -95,6 +96,7 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
     // Double-click on the graph, or Ctrl+H: the history in the viewer, which follows the watch.
     void OnViewHistory();
     void OnTrayIconCheck(wxCommandEvent& event);
+    void OnTreeCheck(wxCommandEvent& event);
     void OnTrayExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -19,9 +19,9 @@ void writeRecords(OutputFile& file, std::span<const SampleRecord> records, std::
 }  // namespace
 
 FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
-                              const LogRing& ring) {
+                              const LogRing& ring, LogColumns columns) {
     OutputFile file(path);
-    file.append(logHead(modulePath));
+    file.append(logHead(modulePath, columns));
 
     std::int32_t row = 1;
     const auto position = static_cast<std::size_t>(ring.position);
