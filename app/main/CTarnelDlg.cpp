@@ -182,7 +182,8 @@ void CTarnelDlg::OnViewHistory() {
         return;
     }
     auto log = std::make_unique<viewer::HistoryLog>(
-        history_, [this] { return std::string(watch_.target().module.path.data()); });
+        history_, [this] { return std::string(watch_.target().module.path.data()); },
+        [this] { return WatchLogColumns(); });
     historyViewer_ = new viewer::ViewerFrame(this, std::move(log));
     historyViewer_->Show();
 }
@@ -227,9 +228,12 @@ void CTarnelDlg::OnListUpdate(wxCommandEvent&) {
 void CTarnelDlg::OnSave(wxCommandEvent&) {
     ui::SaveThroughDialog(this, [this](const std::string& path) {
         const LogRing ring{history_.records(), history_.position(), history_.wrapped()};
-        return writeWatchLog(path, watch_.target().module.path.data(), ring,
-                             watch_.state().tree ? LogColumns::Tree : LogColumns::OneProcess);
+        return writeWatchLog(path, watch_.target().module.path.data(), ring, WatchLogColumns());
     });
+}
+
+LogColumns CTarnelDlg::WatchLogColumns() const {
+    return watch_.state().tree ? LogColumns::Tree : LogColumns::OneProcess;
 }
 
 void CTarnelDlg::OnGraphSelChange(wxCommandEvent&) {

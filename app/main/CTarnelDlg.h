@@ -18,6 +18,7 @@
 #include "engine/watch/Watch.h"
 #include "engine/watch/WatchOwner.h"
 #include "engine/watch/WatchTexts.h"
+#include "engine/watchlog/WatchLogFormat.h"
 #include "ui/TemplateDialog.h"
 
 class wxCloseEvent;
@@ -92,6 +93,8 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
     void OnEditChange(wxCommandEvent& event);
     void OnListUpdate(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
+    // The columns of the log of the history: those of the watch that recorded it.
+    LogColumns WatchLogColumns() const;
     void OnGraphSelChange(wxCommandEvent& event);
     // Double-click on the graph, or Ctrl+H: the history in the viewer, which follows the watch.
     void OnViewHistory();
