@@ -76,6 +76,7 @@ inline constexpr ControlTemplate kMainControls[] = {
     {IDC_PAGES_OUT_LAMP, detail::K::EtchedFrame, "", 456, 214, 4, 12},
     {IDC_STATIC, detail::K::GroupBox, "Watch", 3, 232, 462, 172},
     {IDC_START, detail::K::PushButton, "Start", 6, 241, 48, 14},
+    {IDC_TREE, detail::K::AutoCheckBox, "Include children", 60, 243, 80, 10},
     {IDC_SAVE, detail::K::PushButton, "Save", 414, 241, 46, 14},
     {IDC_STATIC, detail::K::Text, "PID", 6, 257, 48, 12, style::kCenter},
     {IDC_STATIC, detail::K::Text, "Time", 364, 257, 48, 12, style::kCenter},

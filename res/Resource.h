@@ -82,6 +82,8 @@ inline constexpr int IDC_GRAPH_SCALE = 1054;
 // The frame around the target's choice and the process list; its label says when the list hides
 // processes.
 inline constexpr int IDC_TARGET_FRAME = 1055;
+// Whether the next watch takes in the target's descendants.
+inline constexpr int IDC_TREE = 1056;
 
 // Controls of the inspector dialog (134).
 inline constexpr int IDC_DUMP = 1000;

@@ -22,3 +22,12 @@ inline constexpr const char* kGraphQuantityItems[] = {
 };
 
 }  // namespace tarnel::res
+
+namespace tarnel::res {
+
+// The tooltip of check box IDC_TREE.
+inline constexpr const char* kTreeToolTip =
+    "Watch the process with all its descendants as one: their figures summed, their number in "
+    "the log. Taken at Start.";
+
+}  // namespace tarnel::res

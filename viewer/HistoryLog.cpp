@@ -31,8 +31,9 @@ class MemoryLogText final : public LogText {
 
 }  // namespace
 
-HistoryLog::HistoryLog(const SampleHistory& history, std::function<std::string()> modulePath)
-    : history_(history), modulePath_(std::move(modulePath)) {}
+HistoryLog::HistoryLog(const SampleHistory& history, std::function<std::string()> modulePath,
+                       std::function<LogColumns()> columns)
+    : history_(history), modulePath_(std::move(modulePath)), columns_(std::move(columns)) {}
 
 std::string HistoryLog::title() const {
     const std::string path = modulePath_();
@@ -73,7 +74,7 @@ LogNews HistoryLog::takeNews() {
 }
 
 void HistoryLog::rebuild() {
-    auto text = std::make_shared<std::string>(logHead(modulePath_()));
+    auto text = std::make_shared<std::string>(logHead(modulePath_(), columns_()));
     const auto records = history_.records();
     const std::int32_t count = wrapped_ ? SampleHistory::kCapacity : position_;
     const std::int32_t first = wrapped_ ? position_ : 0;

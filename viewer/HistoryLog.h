@@ -8,15 +8,17 @@
 #include <string>
 
 #include "engine/watch/SampleHistory.h"
+#include "engine/watchlog/WatchLogFormat.h"
 #include "viewer/TableLog.h"
 
 namespace tarnel::viewer {
 
 class HistoryLog final : public TableLog {
   public:
-    // modulePath: the watched program's path as the log's first line names it. history must
-    // outlive this.
-    HistoryLog(const SampleHistory& history, std::function<std::string()> modulePath);
+    // modulePath: the watched program's path as the log's first line names it; columns: those
+    // of the watch whose records the history holds. history must outlive this.
+    HistoryLog(const SampleHistory& history, std::function<std::string()> modulePath,
+               std::function<LogColumns()> columns);
 
     std::string title() const override;
     LogNews takeNews() override;
@@ -38,6 +40,7 @@ class HistoryLog final : public TableLog {
 
     const SampleHistory& history_;
     std::function<std::string()> modulePath_;
+    std::function<LogColumns()> columns_;
     std::shared_ptr<const std::string> text_;
     std::int32_t position_ = 0;
     bool wrapped_ = false;

@@ -60,6 +60,7 @@ wxBEGIN_EVENT_TABLE(CTarnelDlg, ui::TemplateDialog)
     EVT_CHOICE(res::IDC_GRAPH_QUANTITY, CTarnelDlg::OnGraphSelChange)
     EVT_CHECKBOX(res::IDC_KERNEL, CTarnelDlg::OnGraphSelChange)
     EVT_CHECKBOX(res::IDC_TRAY_ICON, CTarnelDlg::OnTrayIconCheck)
+    EVT_CHECKBOX(res::IDC_TREE, CTarnelDlg::OnTreeCheck)
     EVT_MENU(ui::CommandId(res::ID_TRAY_EXIT), CTarnelDlg::OnTrayExit)
     EVT_MENU(res::IDM_ABOUTBOX, CTarnelDlg::OnAbout)
     EVT_DATAVIEW_ITEM_CONTEXT_MENU(res::IDC_PROCESS_LIST, CTarnelDlg::OnListRightClick)
@@ -119,6 +120,9 @@ void CTarnelDlg::SetUpControls() {
     auto* cycle = ControlAs<wxSpinCtrl>(res::IDC_CYCLE);
     cycle->SetRange(kCycleMinMs, kCycleMaxMs);
     cycle->SetValue(kCycleDefaultMs);
+    auto* tree = ControlAs<wxCheckBox>(res::IDC_TREE);
+    tree->SetValue(settings_.tree != 0);
+    tree->SetToolTip(res::kTreeToolTip);
 }
 
 void CTarnelDlg::SetUpGauges() {
@@ -178,7 +182,8 @@ void CTarnelDlg::OnViewHistory() {
         return;
     }
     auto log = std::make_unique<viewer::HistoryLog>(
-        history_, [this] { return std::string(watch_.target().module.path.data()); });
+        history_, [this] { return std::string(watch_.target().module.path.data()); },
+        [this] { return WatchLogColumns(); });
     historyViewer_ = new viewer::ViewerFrame(this, std::move(log));
     historyViewer_->Show();
 }
@@ -223,8 +228,12 @@ void CTarnelDlg::OnListUpdate(wxCommandEvent&) {
 void CTarnelDlg::OnSave(wxCommandEvent&) {
     ui::SaveThroughDialog(this, [this](const std::string& path) {
         const LogRing ring{history_.records(), history_.position(), history_.wrapped()};
-        return writeWatchLog(path, watch_.target().module.path.data(), ring);
+        return writeWatchLog(path, watch_.target().module.path.data(), ring, WatchLogColumns());
     });
+}
+
+LogColumns CTarnelDlg::WatchLogColumns() const {
+    return watch_.state().tree ? LogColumns::Tree : LogColumns::OneProcess;
 }
 
 void CTarnelDlg::OnGraphSelChange(wxCommandEvent&) {
@@ -244,6 +253,10 @@ void CTarnelDlg::OnTrayIconCheck(wxCommandEvent&) {
     } else {
         tray_->Remove();
     }
+}
+
+void CTarnelDlg::OnTreeCheck(wxCommandEvent&) {
+    settings_.tree = ControlAs<wxCheckBox>(res::IDC_TREE)->GetValue() ? 1 : 0;
 }
 
 int CTarnelDlg::Run() {

@@ -18,6 +18,7 @@
 #include "engine/watch/Watch.h"
 #include "engine/watch/WatchOwner.h"
 #include "engine/watch/WatchTexts.h"
+#include "engine/watchlog/WatchLogFormat.h"
 #include "ui/TemplateDialog.h"
 
 class wxCloseEvent;
@@ -44,7 +45,8 @@ class TrayIcons;
 class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
   public:
     // settings: the application's, read at start-up; the window's place is stored back into it
-    // when the dialog is destroyed, and the tray check box changes its TRAYICON.
+    // when the dialog is destroyed, and the tray and tree check boxes change its TRAYICON and
+    // TREE.
     CTarnelDlg(Platform& platform, Settings& settings);
     ~CTarnelDlg() override;
 
@@ -91,10 +93,13 @@ class CTarnelDlg : public ui::TemplateDialog, private WatchOwner {
     void OnEditChange(wxCommandEvent& event);
     void OnListUpdate(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
+    // The columns of the log of the history: those of the watch that recorded it.
+    LogColumns WatchLogColumns() const;
     void OnGraphSelChange(wxCommandEvent& event);
     // Double-click on the graph, or Ctrl+H: the history in the viewer, which follows the watch.
     void OnViewHistory();
     void OnTrayIconCheck(wxCommandEvent& event);
+    void OnTreeCheck(wxCommandEvent& event);
     void OnTrayExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -1,5 +1,6 @@
 // The main dialog as the watch's owner: what it reads at Start, and how it shows what Start, Stop
 // and the timer's tick did in its controls, its timer, message boxes and graph.
+#include <wx/checkbox.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -41,6 +42,8 @@ void CTarnelDlg::OnStartStop(wxCommandEvent&) {
 }
 
 void CTarnelDlg::StartWatch() {
+    // A running watch keeps the mode it started with.
+    watch_.setTree(ControlAs<wxCheckBox>(res::IDC_TREE)->GetValue());
     const WatchStart started = watch_.start();
     if (started.refused) {
         ui::ProgramMessageBox(wxString::FromUTF8(refusalText(*started.refused)), wxOK, this);

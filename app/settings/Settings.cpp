@@ -136,16 +136,18 @@ Settings parseSettings(std::string_view text) {
     settings.posX = readInt(lines, section, "POSX", defaults.posX, 0, kMaxWindowPosition);
     settings.posY = readInt(lines, section, "POSY", defaults.posY, 0, kMaxWindowPosition);
     settings.trayIcon = readInt(lines, section, "TRAYICON", defaults.trayIcon, 0, 1);
+    settings.tree = readInt(lines, section, "TREE", defaults.tree, 0, 1);
     return settings;
 }
 
 std::string formatSettings(std::string_view text, const Settings& settings) {
-    const std::array<std::pair<std::string_view, std::int32_t>, 5> keys{{
+    const std::array<std::pair<std::string_view, std::int32_t>, 6> keys{{
         {"POSX", std::max(settings.posX, 0)},
         {"POSY", std::max(settings.posY, 0)},
         {"SIZEX", settings.sizeX},
         {"SIZEY", settings.sizeY},
         {"TRAYICON", settings.trayIcon != 0 ? 1 : 0},
+        {"TREE", settings.tree != 0 ? 1 : 0},
     }};
     const auto source = splitLines(text);
     const auto section = findSection(source);

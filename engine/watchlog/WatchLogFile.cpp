@@ -19,16 +19,12 @@ void writeRecords(OutputFile& file, std::span<const SampleRecord> records, std::
 }  // namespace
 
 FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
-                              const LogRing& ring) {
+                              const LogRing& ring, LogColumns columns) {
     OutputFile file(path);
-    const auto position = static_cast<std::size_t>(ring.position);
-    // A history holds the records of one watch: a tree's, or one process's.
-    const bool empty = !ring.wrapped && position == 0;
-    file.append(logHead(modulePath, empty
-                                        ? LogColumns::OneProcess
-                                        : logColumnsOf(ring.records[ring.wrapped ? position : 0])));
+    file.append(logHead(modulePath, columns));
 
     std::int32_t row = 1;
+    const auto position = static_cast<std::size_t>(ring.position);
     if (ring.wrapped) {
         writeRecords(file, ring.records.subspan(position), row);
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/watch/SampleRecord.h"
+#include "engine/watchlog/WatchLogFormat.h"
 #include "platform/files/OutputFile.h"
 
 namespace tarnel {
@@ -22,8 +23,8 @@ struct LogRing {
 
 // Success only when every byte reached the file and it closed cleanly. Saved as OutputFile saves:
 // after a failed write a file saved safely is as it was, one written in place keeps what was
-// written before it.
+// written before it. The history of a tree's watch is saved with its Processes column (Tree).
 FileWriteResult writeWatchLog(const std::string& path, std::string_view modulePath,
-                              const LogRing& ring);
+                              const LogRing& ring, LogColumns columns = LogColumns::OneProcess);
 
 }  // namespace tarnel

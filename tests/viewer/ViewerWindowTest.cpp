@@ -523,7 +523,8 @@ TEST_F(ViewerWindowTest, AFullHistoryMovesOnUnderTheCursorAndANewWatchStartsAgai
     };
     add(SampleHistory::kCapacity - 2);
     frame = new ViewerFrame(nullptr, std::make_unique<HistoryLog>(
-                                         history, [] { return std::string("/usr/bin/busy"); }));
+                                         history, [] { return std::string("/usr/bin/busy"); },
+                                         [] { return LogColumns::OneProcess; }));
     ViewerFrame& f = *frame;
     EXPECT_EQ(f.GetTitle(), "Watch history of busy - Tarnel");
     EXPECT_EQ(f.Log().rowCount(), std::size_t{SampleHistory::kCapacity - 2});

@@ -132,6 +132,30 @@ TEST_F(HistoryViewerTest, OpenedBeforeAnyWatchItShowsTheFirstSamplesWhenTheyCome
     viewer.Update();
 }
 
+// The history of a tree's watch reads as the log its Save writes, with the Processes column; the
+// next watch, of one process, has the columns of one process again.
+TEST_F(HistoryViewerTest, ATreeWatchsHistoryHasItsProcessesAndAWatchOfOneProcessNot) {
+    settings.tree = 1;
+    platform.addProcess(301, "/bin/sh").parentPid = kWorkerPid;
+    watch(2);
+    doubleClickGraph();
+    viewer::ViewerFrame* viewer = dialog->HistoryViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Log().rowCount(), 2u);
+    ASSERT_EQ(viewer->Quantities().GetCount(), 30u);
+    EXPECT_EQ(viewer->Quantities().GetString(29), "Processes");
+
+    click(IDC_START);  // Stop
+    check(IDC_TREE, false);
+    click(IDC_START);
+    dialog->OnWatchTick();
+    tick(1);
+    viewer->TakeNews();
+    EXPECT_EQ(viewer->Log().rowCount(), 1u);
+    EXPECT_EQ(viewer->Quantities().GetCount(), 29u);
+    EXPECT_EQ(readout(*viewer).at(0), "No.=1");
+}
+
 TEST_F(HistoryViewerTest, CtrlHOpensTheHistoryFromTheKeyboard) {
     watch(2);
     click(IDC_START);  // Stop: no tick of the watch's own timer comes in while the test waits

@@ -216,6 +216,23 @@ TEST_F(ShownDialogTest, WithoutANotificationAreaMinimisingKeepsTheWindow) {
     EXPECT_TRUE(d.IsShown());
 }
 
+// "Include children" is reached from the keyboard, after Start and before Save, and ticked there.
+TEST_F(ShownDialogTest, TabReachesIncludeChildrenAfterStartAndSpaceTicksIt) {
+    CTarnelDlg& d = open();
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(waitUntil([&] { return d.IsActive(); }));
+    d.Control(IDC_START)->SetFocus();
+    ASSERT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == d.Control(IDC_START); }));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_TAB);
+    ASSERT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == d.Control(IDC_TREE); }));
+    keys.Char(' ');
+    EXPECT_TRUE(waitUntil([&] { return settings.tree == 1; }));
+    EXPECT_TRUE(control<wxCheckBox>(IDC_TREE)->GetValue());
+    keys.Char(WXK_TAB);
+    EXPECT_TRUE(waitUntil([&] { return wxWindow::FindFocus() == d.Control(IDC_SAVE); }));
+}
+
 // The dialog's icons as StatusNotifierItems on a bus of the test's own, with its watcher.
 class BusTrayDialogTest : public ShownDialogTest {
   protected:

@@ -15,6 +15,7 @@
 #include "controls/CMonGauge.h"
 #include "controls/CMonGraph.h"
 #include "engine/watch/WatchTexts.h"
+#include "engine/watchlog/WatchLogFormat.h"
 #include "tests/app/main/MainDialogFixture.h"
 #include "tests/helpers/FileText.h"
 #include "tests/helpers/SplitText.h"
@@ -84,6 +85,7 @@ TEST_F(MainDialogTest, StartsReadyToWatchAListedProcess) {
     for (const int tray : {0, 1}) {
         SCOPED_TRACE(tray);
         settings.trayIcon = tray;
+        settings.tree = 1 - tray;
         CTarnelDlg& d = open();
 
         EXPECT_EQ(d.GetTitle(), "Tarnel");
@@ -101,6 +103,7 @@ TEST_F(MainDialogTest, StartsReadyToWatchAListedProcess) {
         EXPECT_TRUE(control<wxCheckBox>(IDC_KERNEL)->GetValue());
         EXPECT_EQ(text(IDC_PROCESSOR_COUNT), "4");
         EXPECT_EQ(control<wxCheckBox>(IDC_TRAY_ICON)->GetValue(), tray == 1);
+        EXPECT_EQ(control<wxCheckBox>(IDC_TREE)->GetValue(), tray == 0);
         EXPECT_EQ(d.Tray().IsAdded(), tray == 1);
         EXPECT_TRUE(enabled(IDC_SAVE));
         EXPECT_TRUE(enabled(IDC_CYCLE));
@@ -458,6 +461,82 @@ TEST_F(SaveTest, AFailedSaveIsReportedNamingTheFile) {
         wxTEST_DIALOG(click(IDC_SAVE), ExpectSaveDialog(path), ExpectMessageNaming(path));
     }
     EXPECT_EQ(dialog->History().position(), 3);
+}
+
+// "Include children", ticked at Start, has the watch read the selected process with its
+// descendants as one, and the log of that watch ends each line with their number. Changed while
+// a watch runs, the box changes the next Start only.
+TEST_F(SaveTest, ATreeWatchSumsTheDescendantsAndItsLogAloneCountsThem) {
+    settings.tree = 1;
+    ScriptedPlatform::Process& worker = addWorker(platform, kWorkerPid);
+    ScriptedPlatform::Process& child = addWorker(platform, 301);
+    child.parentPid = kWorkerPid;
+    platform.addProcess(302, "/bin/sh").parentPid = 301;
+    addWorker(platform, 400);  // of no tree watched here
+    open();
+    ASSERT_TRUE(control<wxCheckBox>(IDC_TREE)->GetValue());
+    selectRow(kWorkerPid);
+    click(IDC_START);
+    dialog->OnWatchTick();
+    for (ScriptedPlatform::Process* p : {&worker, &child, platform.findProcess(400)}) {
+        work(*p, 500'000);
+    }
+    platform.advance(1000);
+    dialog->OnWatchTick();
+    const std::pair<int, const char*> summed[] = {
+        {IDC_PID, "300"},
+        {IDC_CPU_KERNEL_SECONDS, "0.400"},
+        {IDC_CPU_USER_SECONDS, "1.000"},
+        {IDC_MEM_USAGE, "1,000,000"},
+        {IDC_IO_READ, "4,469,134"},
+        {IDC_IO_DELTA_READ, "2,000,000"},
+    };
+    for (const auto& [id, value] : summed) {
+        EXPECT_EQ(text(id), value) << "control " << id;
+    }
+
+    check(IDC_TREE, false);
+    EXPECT_EQ(settings.tree, 0);
+    // A new descendant is counted from the cycle after it appeared.
+    platform.addProcess(303, "/bin/cc").parentPid = 302;
+    dialog->OnWatchTick();
+    dialog->OnWatchTick();
+    click(IDC_START);
+    const SampleRecord* records = dialog->History().records().data();
+    ASSERT_EQ(dialog->History().position(), 3);
+    EXPECT_EQ(records[0].processCount, 3);
+    EXPECT_EQ(records[1].processCount, 3);
+    EXPECT_EQ(records[2].processCount, 4);
+
+    const std::string treeLog = folder_.path("tree-log");
+    save(treeLog);
+    std::string content = test::fileText(treeLog);
+    ASSERT_TRUE(content.starts_with(logHead(kWorkerPath, LogColumns::Tree)))
+        << content.substr(0, 400);
+    std::vector<std::string> lines = split(content, "\r\n");
+    ASSERT_EQ(lines.size(), 3U + 3U + 1U) << content.substr(0, 400);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::vector<std::string> cells = split(lines[3 + i], "\t");
+        ASSERT_EQ(cells.size(), 32U) << lines[3 + i];
+        EXPECT_EQ(cells.back(), std::to_string(records[i].processCount));
+    }
+
+    // The next watch reads the process alone; its log has the columns of one process.
+    click(IDC_START);
+    dialog->OnWatchTick();
+    work(worker, 1'000'000);
+    dialog->OnWatchTick();
+    click(IDC_START);
+    EXPECT_EQ(text(IDC_IO_DELTA_READ), "1,000,000");
+    ASSERT_EQ(dialog->History().position(), 1);
+    EXPECT_EQ(records[0].processCount, 0);
+    const std::string oneLog = folder_.path("one-log");
+    save(oneLog);
+    content = test::fileText(oneLog);
+    ASSERT_TRUE(content.starts_with(logHead(kWorkerPath))) << content.substr(0, 400);
+    lines = split(content, "\r\n");
+    ASSERT_EQ(lines.size(), 3U + 1U + 1U) << content.substr(0, 400);
+    EXPECT_EQ(split(lines[3], "\t").size(), 31U) << lines[3];
 }
 
 TEST_F(MainDialogTest, GraphQuantitiesTakeTheirGroupsCeilingAndScaleText) {

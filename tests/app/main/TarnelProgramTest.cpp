@@ -116,7 +116,7 @@ class TarnelProgram : public ::testing::Test {
     pid_t pid_ = 0;
 };
 
-TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
+TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllSixSettings) {
     const auto window = start();
     ASSERT_TRUE(window);
     FrameRect frame;
@@ -133,9 +133,10 @@ TEST_F(TarnelProgram, FirstRunOpensAtTheTopLeftAndLeavesAllFiveSettings) {
     EXPECT_EQ(waitForExit(), std::optional(0));
     EXPECT_EQ(settingsFile(),
               "[Window]\r\nPOSX=0\r\nPOSY=0\r\nSIZEX=" + std::to_string(frame.width) +
-                  "\r\nSIZEY=" + std::to_string(frame.height) + "\r\nTRAYICON=1\r\n");
+                  "\r\nSIZEY=" + std::to_string(frame.height) + "\r\nTRAYICON=1\r\nTREE=0\r\n");
 }
 
+// The settings of an earlier version, without TREE, which is added.
 TEST_F(TarnelProgram, OpensAtTheSavedPlaceAndSavesAPlaceOffTheScreenAsZero) {
     folder_.write("Orvane/Tarnel/Tarnel.ini", "[Window]\r\nPOSX=40\r\nPOSY=30\r\nTRAYICON=0\r\n");
     const auto window = start();
@@ -151,7 +152,7 @@ TEST_F(TarnelProgram, OpensAtTheSavedPlaceAndSavesAPlaceOffTheScreenAsZero) {
     EXPECT_EQ(waitForExit(), std::optional(0));
     EXPECT_EQ(settingsFile(),
               "[Window]\r\nPOSX=0\r\nPOSY=0\r\nTRAYICON=0\r\nSIZEX=" + std::to_string(frame.width) +
-                  "\r\nSIZEY=" + std::to_string(frame.height) + "\r\n");
+                  "\r\nSIZEY=" + std::to_string(frame.height) + "\r\nTREE=0\r\n");
 }
 
 TEST_F(TarnelProgram, ViewOpensTheLogInTheViewerAloneAndLeavesTheSettingsAndTheLogAsTheyWere) {

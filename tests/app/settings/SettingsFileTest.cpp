@@ -79,7 +79,7 @@ class SettingsFile : public ::testing::Test {
     fs::path configHome_;
 };
 
-TEST_F(SettingsFile, FirstRunCreatesTheFoldersThenWritesAllFiveKeys) {
+TEST_F(SettingsFile, FirstRunCreatesTheFoldersThenWritesAllSixKeys) {
     const std::string path = prepareSettingsPath();
     EXPECT_EQ(path, (settingsFolder() / "Tarnel.ini").string());
     EXPECT_TRUE(fs::is_directory(settingsFolder()));
@@ -89,14 +89,17 @@ TEST_F(SettingsFile, FirstRunCreatesTheFoldersThenWritesAllFiveKeys) {
     EXPECT_EQ(first.posX, 0);
     EXPECT_EQ(first.posY, 0);
     EXPECT_EQ(first.trayIcon, 1);
+    EXPECT_EQ(first.tree, 0);
 
-    ASSERT_TRUE(saveSettings(path, {-20, 40, 820, 790, 1}));
+    ASSERT_TRUE(saveSettings(path, {-20, 40, 820, 790, 1, 1}));
     EXPECT_EQ(test::fileText(path),
-              "[Window]\r\nPOSX=0\r\nPOSY=40\r\nSIZEX=820\r\nSIZEY=790\r\nTRAYICON=1\r\n");
+              "[Window]\r\nPOSX=0\r\nPOSY=40\r\nSIZEX=820\r\nSIZEY=790\r\n"
+              "TRAYICON=1\r\nTREE=1\r\n");
     const Settings again = loadSettings(path);
     EXPECT_EQ(again.posX, 0);
     EXPECT_EQ(again.posY, 40);
     EXPECT_EQ(again.trayIcon, 1);
+    EXPECT_EQ(again.tree, 1);
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
@@ -107,10 +110,10 @@ TEST_F(SettingsFile, AGarbledFileStartsWithDefaultsAndKeepsItsOtherSections) {
     EXPECT_EQ(read.posX, 0);
     EXPECT_EQ(read.trayIcon, 1);
 
-    ASSERT_TRUE(saveSettings(path, {3, 4, 5, 6, 0}));
+    ASSERT_TRUE(saveSettings(path, {3, 4, 5, 6, 0, 0}));
     EXPECT_EQ(test::fileText(path),
-              "[Window]\r\nPOSX=3\r\nTRAYICON=0\r\nPOSY=4\r\nSIZEX=5\r\nSIZEY=6\r\n[Mine]\r\n"
-              "keep=1\r\n");
+              "[Window]\r\nPOSX=3\r\nTRAYICON=0\r\nPOSY=4\r\nSIZEX=5\r\nSIZEY=6\r\nTREE=0\r\n"
+              "[Mine]\r\nkeep=1\r\n");
 }
 
 TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {

@@ -125,7 +125,7 @@ TEST_F(WatchLogFileTest, ATreesHistoryIsSavedWithItsProcessesColumn) {
         r.processCount = 3;
     }
     for (const bool wrapped : {false, true}) {
-        ASSERT_TRUE(writeWatchLog(path, "/bin/make", ring(2, wrapped)).ok());
+        ASSERT_TRUE(writeWatchLog(path, "/bin/make", ring(2, wrapped), LogColumns::Tree).ok());
         const auto l = lines();
         ASSERT_GE(l.size(), 5u);
         EXPECT_EQ(cells(l[2]).size(), 32u);
