@@ -6,6 +6,12 @@
 
 namespace tarnel::record {
 
+enum class ClockWake {
+    Deadline,     // the time waited for has come
+    Stopped,      // the record is asked to stop
+    TargetEnded,  // the command the record started has ended; not reaped yet, it can still be read
+};
+
 class RecordClock {
   public:
     virtual ~RecordClock() = default;
@@ -14,9 +20,9 @@ class RecordClock {
     virtual std::int64_t nowMs() = 0;
     // Seconds since 1970-01-01 00:00 UTC.
     virtual std::int64_t calendarTime() = 0;
-    // Returns when nowMs() reaches deadlineMs (at once when it has), true; false as soon as the
-    // record is asked to stop.
-    virtual bool waitUntil(std::int64_t deadlineMs) = 0;
+    // Returns when nowMs() reaches deadlineMs (at once when it has), or sooner when the record
+    // is asked to stop or its command ends.
+    virtual ClockWake waitUntil(std::int64_t deadlineMs) = 0;
 };
 
 }  // namespace tarnel::record

@@ -58,10 +58,18 @@ class SignalClock final : public RecordClock {
         : signals_(signals), command_(command) {}
     std::int64_t nowMs() override { return StopSignals::nowMs(); }
     std::int64_t calendarTime() override { return static_cast<std::int64_t>(std::time(nullptr)); }
-    bool waitUntil(std::int64_t deadlineMs) override {
-        return command_ != nullptr
-                   ? command_->wait(signals_, deadlineMs) == StopSignals::Wake::Deadline
-                   : signals_.waitUntil(deadlineMs);
+    ClockWake waitUntil(std::int64_t deadlineMs) override {
+        if (command_ == nullptr) {
+            return signals_.waitUntil(deadlineMs) ? ClockWake::Deadline : ClockWake::Stopped;
+        }
+        switch (command_->wait(signals_, deadlineMs)) {
+            case StopSignals::Wake::Deadline:
+                return ClockWake::Deadline;
+            case StopSignals::Wake::Ready:
+                return ClockWake::TargetEnded;
+            default:
+                return ClockWake::Stopped;
+        }
     }
 
   private:

@@ -31,6 +31,8 @@ RecordOutcome Recorder::run() {
     processorCount_ = platform_.processorCount();
     watch_.setMode(options_.file ? WatchMode::File : WatchMode::Process);
     watch_.setTree(options_.tree);
+    // A command is recorded from its very start: what it used before the first reading counts.
+    watch_.setStartSeen(!options_.command.empty());
 
     const std::int64_t startMs = clock_.nowMs();
     const std::optional<std::int64_t> endMs =
@@ -56,8 +58,14 @@ RecordOutcome Recorder::run() {
         if (endMs) {
             next = std::min(next, *endMs);
         }
-        if (!clock_.waitUntil(next)) {
+        const ClockWake wake = clock_.waitUntil(next);
+        if (wake == ClockWake::Stopped) {
             return {RecordEnd::Interrupted, samples_, {}};
+        }
+        if (wake == ClockWake::TargetEnded) {
+            // One last sample reads what the command, and its tree, used to its very end.
+            const std::optional<RecordEnd> end = tick();
+            return {end.value_or(RecordEnd::TargetEnded), samples_, outputFailure_};
         }
         const std::int64_t now = clock_.nowMs();
         if (now >= refreshDueMs) {

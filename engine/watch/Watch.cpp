@@ -92,7 +92,7 @@ WatchTick Watch::tick() {
     target_.created = process.created;
     const PreviousTimes times{reading_.kernelTime, reading_.userTime};
     if (state_.firstPending) {
-        state_.baseline = reading_;
+        state_.baseline = startSeen_ ? ProcessSample{} : reading_;
         state_.previous = times;
         state_.startMs = platform_.monotonicMs();
         state_.firstPending = false;

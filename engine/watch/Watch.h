@@ -97,6 +97,10 @@ class Watch {
     // summed and each record counting their processes. A File-mode watch follows the tree of
     // each process of its file.
     void setTree(bool tree) { tree_ = tree; }
+    // Whether the next Start's target is a process the watch saw start (a command it started):
+    // its first reading counts whole, measured from zero, rather than becoming the baseline that
+    // later readings are measured from.
+    void setStartSeen(bool seen) { startSeen_ = seen; }
     // Start/Stop while not running. Refused without a selected row in Process mode, or in File
     // mode with an empty path or one longer than filePath holds (a Process-mode watch keeps an
     // empty path then). Resets the history.
@@ -127,6 +131,7 @@ class Watch {
     // The latest reading; a query that fails keeps its last successful values.
     ProcessSample reading_;
     bool tree_ = false;
+    bool startSeen_ = false;
     ProcessTree processTree_;
     // The File-mode search's list of every running process, kept from search to search.
     std::vector<std::uint32_t> processIds_;

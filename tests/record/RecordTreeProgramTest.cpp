@@ -198,6 +198,33 @@ TEST_F(RecordTree, TheLastSampleHoldsTheProcessorTimeTheKernelGivesTheWholeTree)
     EXPECT_NE(run.out().find(" Processes\n"), std::string::npos) << run.out();
 }
 
+// The same tree as the record's command: Tarnel, its subreaper, reaps it, and the kernel's
+// account it prints at the end agrees with the last sample, taken as the command ended.
+TEST_F(RecordTree, ACommandsTreeEndsWithTheProcessorTimeTheKernelReportsForIt) {
+    const std::string script = "for i in 1 2 3 4; do printf 'burn 1000\\nexit\\n' | '" + child_ +
+                               "' >/dev/null & done\n"
+                               "i=0; while [ $i -lt 200 ]; do /bin/true; i=$((i + 1)); done\n"
+                               "wait\n";
+    Tarnel run(dir_, {"record", "--tree", "--cycle", "100", "--quiet", "--out", log_, "--",
+                      "/bin/sh", "-c", script});
+    ASSERT_EQ(run.exitStatusWithin(120s), 0) << run.err();
+    const std::string err = run.err();
+    const std::string account = "the kernel's account of the command and its descendants: ";
+    const std::size_t at = err.find(account);
+    ASSERT_NE(at, std::string::npos) << err;
+    double user = 0;
+    double system = 0;
+    ASSERT_EQ(
+        std::sscanf(err.c_str() + at + account.size(), "%lf s user, %lf s system", &user, &system),
+        2)
+        << err;
+    const auto rows = rowsOf(fileText(log_));
+    ASSERT_GE(rows.size(), 2U);
+    const double last = std::stod(rows.back()[5]);  // CPU[S]
+    EXPECT_GE(user + system, 3.9);
+    EXPECT_NEAR(last, user + system, 0.02 * (user + system)) << err;
+}
+
 TEST_F(RecordTree, ItCountsProcessesNotThreadsAndFollowsOnesReParentedAway) {
     const std::string orphan = dir_.path("orphan.pid");
     // A child with two threads more, and a subshell that leaves its child to be re-parented.

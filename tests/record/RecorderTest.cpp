@@ -131,6 +131,64 @@ TEST_F(RecorderTest, ATreeRecordSumsItsProcessesAndCountsThemLast) {
     EXPECT_TRUE(live.text.starts_with(liveTitle(true))) << live.text;
 }
 
+// The record's command ends and is not reaped yet: a tree's record reads it once more, with
+// what it and the children it reaped used to the end; a lone process without its executable
+// can no longer be read.
+TEST_F(RecorderTest, ACommandThatEndsIsSampledOnceMoreWhenItsTreeIsRecorded) {
+    for (const bool tree : {true, false}) {
+        SCOPED_TRACE(tree);
+        platform.removeProcess(300);
+        log.text.clear();
+        busy(300);
+        RecordOptions options;
+        options.pid = 300;
+        options.cycleMs = 100;
+        options.tree = tree;
+        clock.now = 0;
+        clock.commandEndsAt = 250;
+        clock.onTime = [this](std::int64_t now) {
+            if (ScriptedPlatform::Process* root = platform.findProcess(300);
+                now >= 250 && root != nullptr && !root->ended) {
+                root->ended = true;
+                root->figures.userNs += 500'000'000;
+                root->figures.childUserNs += 1'000'000'000;
+            }
+        };
+        const RecordOutcome outcome = run(options);
+        EXPECT_EQ(outcome.end, RecordEnd::TargetEnded);
+        const auto lines = rows(log.text);
+        ASSERT_EQ(lines.size(), tree ? 3U : 2U);
+        if (tree) {
+            // CPU[S]: the row before, then the burst and the reaped child's second and a half.
+            EXPECT_EQ(lines[1][5], "0.020");
+            EXPECT_EQ(lines[2][5], "1.520");
+            EXPECT_EQ(lines[2][31], "1");
+        }
+    }
+}
+
+// A command the record started is measured from its start: what it used before the first
+// reading counts; a process found running is measured from the first reading.
+TEST_F(RecorderTest, ACommandIsMeasuredFromItsStartAProcessFromItsFirstReading) {
+    for (const bool command : {true, false}) {
+        SCOPED_TRACE(command);
+        platform.removeProcess(300);
+        log.text.clear();
+        busy(300).figures.userNs = 2'000'000'000;
+        RecordOptions options;
+        options.pid = 300;
+        options.cycleMs = 100;
+        options.count = 1;
+        if (command) {
+            options.command = {"/usr/bin/make"};
+        }
+        run(options);
+        const auto lines = rows(log.text);
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_EQ(lines[0][5], command ? "2.020" : "0.010");  // CPU[S]
+    }
+}
+
 TEST_F(RecorderTest, EndsWithItsDurationWithTheProcessOrWithAStopSignal) {
     const struct {
         const char* name;

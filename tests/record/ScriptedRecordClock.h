@@ -17,14 +17,16 @@ class ScriptedRecordClock final : public RecordClock {
     explicit ScriptedRecordClock(ScriptedPlatform& platform) : platform_(platform) {}
 
     std::int64_t now = 0;
-    std::optional<std::int64_t> stopAt;        // a stop signal arrives at this time
-    std::function<void(std::int64_t)> onTime;  // called each time the clock has moved
+    std::optional<std::int64_t> stopAt;         // a stop signal arrives at this time
+    std::optional<std::int64_t> commandEndsAt;  // the record's command ends at this time
+    std::function<void(std::int64_t)> onTime;   // called each time the clock has moved
 
     std::int64_t nowMs() override { return now; }
     std::int64_t calendarTime() override { return 1772841902 + now / 1000; }
-    bool waitUntil(std::int64_t deadlineMs) override {
+    ClockWake waitUntil(std::int64_t deadlineMs) override {
         const bool stops = stopAt && deadlineMs >= *stopAt;
-        const std::int64_t to = stops ? *stopAt : deadlineMs;
+        const bool ends = !stops && commandEndsAt && deadlineMs >= *commandEndsAt;
+        const std::int64_t to = stops ? *stopAt : ends ? *commandEndsAt : deadlineMs;
         if (to > now) {
             platform_.advance(static_cast<std::uint32_t>(to - now));
             now = to;
@@ -32,7 +34,7 @@ class ScriptedRecordClock final : public RecordClock {
                 onTime(now);
             }
         }
-        return !stops;
+        return stops ? ClockWake::Stopped : ends ? ClockWake::TargetEnded : ClockWake::Deadline;
     }
 
   private:
