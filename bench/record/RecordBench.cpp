@@ -24,6 +24,7 @@
 #include "platform/files/OutputFile.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "record/Recorder.h"
+#include "tests/helpers/ProcStat.h"
 #include "tests/record/ScriptedRecordClock.h"
 
 extern char** environ;
@@ -263,22 +264,15 @@ std::string treeMembers(pid_t root, int n) {
     for (int wait = 0; wait < 100; ++wait) {
         std::string ids = std::to_string(root);
         int found = 1;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            std::getline(stat, line);
-            const std::size_t close = line.rfind(')');
-            int parent = 0;
-            if (close != std::string::npos &&
-                std::sscanf(line.c_str() + close, ") %*c %d", &parent) == 1 && parent == root) {
-                ids += "," + name;
+        test::forEachProcessStat([&](pid_t pid, std::istream& fields) {
+            char state = 0;
+            pid_t parent = 0;
+            if (fields >> state >> parent && parent == root) {
+                ids += ',';
+                ids += std::to_string(pid);
                 ++found;
             }
-        }
+        });
         if (found == n) {
             return ids;
         }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/linux/LinuxPlatform.h"
+#include "tests/helpers/ProcStat.h"
 #include "tests/helpers/TestChild.h"
 #include "tests/platform/LinuxChildTest.h"
 
@@ -266,29 +267,18 @@ TEST_F(LinuxProcessTest, AnotherUsersProcessIsRefused) {
 
 // A kernel thread carries PF_KTHREAD (0x00200000) in the flags, field 9 of its stat.
 std::optional<std::uint32_t> findKernelThread() {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(line.substr(close + 1));
+    std::optional<std::uint32_t> found;
+    test::forEachProcessStat([&](pid_t pid, std::istream& fields) {
         std::string state;
         unsigned long long skip = 0;
         unsigned long long flags = 0;
         long long signedField = 0;
         fields >> state >> skip >> skip >> skip >> skip >> signedField >> flags;
-        if ((flags & 0x00200000U) != 0) {
-            return static_cast<std::uint32_t>(std::stoul(name));
+        if (!found && (flags & 0x00200000U) != 0) {
+            found = static_cast<std::uint32_t>(pid);
         }
-    }
-    return std::nullopt;
+    });
+    return found;
 }
 
 TEST_F(LinuxProcessTest, AKernelThreadHasNoExecutableAndGivesNothingMore) {

@@ -507,21 +507,13 @@ TEST_F(RecordProgram, TheKernelsAccountOfACommandAgreesWithItsRecord) {
     input.closeWrite();
     EXPECT_EQ(run.exitStatusWithin(20s), 0) << run.err();
 
-    const std::string err = run.err();
-    const std::string account = "the kernel's account of the command and its descendants: ";
-    const std::size_t at = err.find(account);
-    ASSERT_NE(at, std::string::npos) << err;
-    double user = 0;
-    double system = 0;
-    ASSERT_EQ(
-        std::sscanf(err.c_str() + at + account.size(), "%lf s user, %lf s system", &user, &system),
-        2)
-        << err;
+    const std::optional<double> kernel = kernelAccountSeconds(run.err());
+    ASSERT_TRUE(kernel) << run.err();
     const Log log(fileText(log_));
     log.expectWellFormed(TestChild::programPath());
     const double recorded = std::stod(log.rows.back()[5]);  // CPU[S] since the baseline
     EXPECT_GE(recorded, 1.4);
-    EXPECT_NEAR(user + system, recorded, 0.03 * recorded) << err;
+    EXPECT_NEAR(*kernel, recorded, 0.03 * recorded) << run.err();
 }
 
 TEST_F(RecordProgram, AWriteThatFailsPartWayEndsWithStatus1AndKeepsWholeRows) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/helpers/FileText.h"
+#include "tests/helpers/ProcStat.h"
 #include "tests/helpers/SplitText.h"
 #include "tests/helpers/TempTree.h"
 #include "tests/record/RunTarnel.h"
@@ -96,22 +97,12 @@ std::int64_t grouped(std::string text) {
 // Each process's parent, from /proc: processes only, as /proc lists them.
 std::vector<std::pair<pid_t, pid_t>> processParents() {
     std::vector<std::pair<pid_t, pid_t>> parents;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::string stat = fileText(entry.path() / "stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(stat.substr(close + 2));
+    forEachProcessStat([&](pid_t pid, std::istream& fields) {
         char state = 0;
         pid_t parent = 0;
-        rest >> state >> parent;
-        parents.emplace_back(std::stoi(name), parent);
-    }
+        fields >> state >> parent;
+        parents.emplace_back(pid, parent);
+    });
     return parents;
 }
 
@@ -208,21 +199,13 @@ TEST_F(RecordTree, ACommandsTreeEndsWithTheProcessorTimeTheKernelReportsForIt) {
     Tarnel run(dir_, {"record", "--tree", "--cycle", "100", "--quiet", "--out", log_, "--",
                       "/bin/sh", "-c", script});
     ASSERT_EQ(run.exitStatusWithin(120s), 0) << run.err();
-    const std::string err = run.err();
-    const std::string account = "the kernel's account of the command and its descendants: ";
-    const std::size_t at = err.find(account);
-    ASSERT_NE(at, std::string::npos) << err;
-    double user = 0;
-    double system = 0;
-    ASSERT_EQ(
-        std::sscanf(err.c_str() + at + account.size(), "%lf s user, %lf s system", &user, &system),
-        2)
-        << err;
+    const std::optional<double> kernel = kernelAccountSeconds(run.err());
+    ASSERT_TRUE(kernel) << run.err();
     const auto rows = rowsOf(fileText(log_));
     ASSERT_GE(rows.size(), 2U);
     const double last = std::stod(rows.back()[5]);  // CPU[S]
-    EXPECT_GE(user + system, 3.9);
-    EXPECT_NEAR(last, user + system, 0.02 * (user + system)) << err;
+    EXPECT_GE(*kernel, 3.9);
+    EXPECT_NEAR(last, *kernel, 0.02 * *kernel) << run.err();
 }
 
 TEST_F(RecordTree, ItCountsProcessesNotThreadsAndFollowsOnesReParentedAway) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -156,5 +157,19 @@ class Tarnel {
     std::string err_;
     pid_t pid_ = 0;
 };
+
+// The kernel's account that the end of a recorded command prints: its user and system seconds
+// together; nullopt when err holds none.
+inline std::optional<double> kernelAccountSeconds(const std::string& err) {
+    const std::string account = "the kernel's account of the command and its descendants: ";
+    const std::size_t at = err.find(account);
+    double user = 0;
+    double system = 0;
+    if (at == std::string::npos || std::sscanf(err.c_str() + at + account.size(),
+                                               "%lf s user, %lf s system", &user, &system) != 2) {
+        return std::nullopt;
+    }
+    return user + system;
+}
 
 }  // namespace tarnel::test
