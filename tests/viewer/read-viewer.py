@@ -3,10 +3,14 @@
 program's process identifier: each button, edit and table with its name and whether the keyboard
 reaches it, and each table's headings and rows, cells separated by tabs (a check box's cell
 reads as its state). What is not on the screen is left out."""
+import os
 import sys
 import time
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support/atspi"))
+from atspi_app import application  # noqa: E402
 
 KINDS = {
     pyatspi.ROLE_PUSH_BUTTON: "button",
@@ -15,13 +19,6 @@ KINDS = {
     pyatspi.ROLE_TABLE: "table",
     pyatspi.ROLE_TREE_TABLE: "table",
 }
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def walk(node, out):

@@ -3,17 +3,14 @@
 process identifier: one line per check box on the screen, in the order of the windows' tree, with
 its name, its state and whether the keyboard reaches it. Waits until the number of check boxes
 given as the second argument are there."""
+import os
 import sys
 import time
 
 import pyatspi
 
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support/atspi"))
+from atspi_app import application  # noqa: E402
 
 
 def walk(node, out):

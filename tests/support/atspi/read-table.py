@@ -7,12 +7,7 @@ import time
 
 import pyatspi
 
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
+from atspi_app import application
 
 
 def tables(node, found):
