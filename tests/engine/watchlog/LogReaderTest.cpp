@@ -203,7 +203,7 @@ TEST_F(LogReaderTest, BadInputIsRefusedOrCutWithTheLineAndColumnAndNothingIsWrit
         }
         return at;
     }();
-    broken.insert(memory + 1, "x");
+    broken = good.substr(0, memory + 1) + 'x' + good.substr(memory + 1);
     const struct {
         const char* name;
         std::string text;
