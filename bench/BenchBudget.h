@@ -1,5 +1,7 @@
 // Budgets checked after every benchmark of a binary has run: each gives one line
 // "<name>: <figure> <unit> (budget <budget>) ok|over", and the binary fails when any is over.
+// A budget may name the floor measured beside it, the same figure for the least the work could
+// cost: the line then shows it, so that a budget set below what is possible here reads as such.
 #pragma once
 
 #include <functional>
@@ -31,6 +33,7 @@ struct Budget {
     std::string unit;
     double limit = 0;  // the figure may be at most this
     std::function<double(const Results&)> figure;
+    std::function<double(const Results&)> floor = {};
 };
 
 bool registerBudget(Budget budget);

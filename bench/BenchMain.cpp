@@ -93,8 +93,11 @@ int main(int argc, char** argv) {
         // A figure that could not be measured counts as over: a budget is never passed unseen.
         const bool ok = !std::isnan(figure) && figure <= b.limit;
         over = over || !ok;
-        std::printf("%s: %.4g %s (budget %.4g) %s\n", b.name.c_str(), figure, b.unit.c_str(),
-                    b.limit, ok ? "ok" : "over");
+        std::printf("%s: %.4g %s (budget %.4g", b.name.c_str(), figure, b.unit.c_str(), b.limit);
+        if (b.floor) {
+            std::printf("; floor here %.4g", b.floor(results));
+        }
+        std::printf(") %s\n", ok ? "ok" : "over");
     }
     return over ? 1 : 0;
 }

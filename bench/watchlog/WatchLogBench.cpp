@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,9 +83,18 @@ bool saveLog(const Setup& s) {
     return writeWatchLog(s.path, kModule, s.ring()).ok();
 }
 
+// What a save writes; empty when it failed.
+std::string savedBytes(const Setup& s) {
+    if (!saveLog(s)) {
+        return {};
+    }
+    std::ifstream in(s.path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // The least a safe save of the same bytes asks of the system: a temporary file beside the log,
 // written at once, synced and renamed over it.
-bool writeSyncRename(const Setup& s, const std::string& bytes) {
+bool writeSyncRename(const Setup& s, std::string_view bytes) {
     const std::string temporary = s.path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -99,12 +109,11 @@ bool writeSyncRename(const Setup& s, const std::string& bytes) {
 // A save of 10,000 records and its floor in turns, each replacing the file the other wrote.
 void BM_SaveAgainstWriteSyncRename(benchmark::State& state) {
     Setup& s = setup();
-    if (!saveLog(s)) {
+    const std::string bytes = savedBytes(s);
+    if (bytes.empty()) {
         state.SkipWithError("the log could not be saved");
         return;
     }
-    std::ifstream in(s.path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     bench::Turns turns;
     if (bench::timeInTurns(
             state, turns, [&] { return saveLog(s); }, [&] { return writeSyncRename(s, bytes); })) {
@@ -113,9 +122,92 @@ void BM_SaveAgainstWriteSyncRename(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAgainstWriteSyncRename)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// The floor under the save: each row's 37 numbers (6 for the date and time, the fixed-point ones
+// as integers) through std::to_chars, the C++ library's fastest conversion, with no grouping,
+// decimals or calendar, and then the log's bytes written, synced and renamed as above. The log's
+// rows ask more of each number than this, so a save cannot come below it.
+constexpr std::size_t kNumbersPerRow = 37;
+
+bool convertWriteSyncRename(const Setup& s, std::vector<char>& room, std::string_view bytes) {
+    // Room for every number at its longest, made once, so that no zeroing is timed.
+    room.resize(s.records.size() * kNumbersPerRow * 21);
+    char* p = room.data();
+    char* const end = p + room.size();
+    std::int64_t row = 1;
+    for (const SampleRecord& r : s.records) {
+        const auto t = static_cast<std::int64_t>(r.time);
+        const auto milli = [](double v) { return static_cast<std::int64_t>(v * 1000); };
+        const std::int64_t numbers[] = {row++,
+                                        t / 31536000,
+                                        t / 2592000 % 12,
+                                        t / 86400 % 30,
+                                        t / 3600 % 24,
+                                        t / 60 % 60,
+                                        t % 60,
+                                        std::int64_t{r.cpuKernel} + r.cpuUser,
+                                        r.cpuKernel,
+                                        r.cpuUser,
+                                        milli(r.cpuKernelSeconds + r.cpuUserSeconds),
+                                        milli(r.cpuKernelSeconds),
+                                        milli(r.cpuUserSeconds),
+                                        r.memUsage,
+                                        r.memPeak,
+                                        r.memDeltaUsage,
+                                        r.memDeltaPeak,
+                                        r.pageFileUsage,
+                                        r.pageFilePeak,
+                                        r.pageFileDeltaUsage,
+                                        r.pageFileDeltaPeak,
+                                        r.ioRead,
+                                        r.ioWrite,
+                                        r.ioOther,
+                                        r.ioDeltaRead,
+                                        r.ioDeltaWrite,
+                                        r.ioDeltaOther,
+                                        static_cast<std::int64_t>(r.perfCpu),
+                                        static_cast<std::int64_t>(r.perfCpuKernel),
+                                        milli(r.perfDiskRead / 1048576.0),
+                                        milli(r.perfDiskWrite / 1048576.0),
+                                        static_cast<std::int64_t>(r.perfDiskActive * 10),
+                                        static_cast<std::int64_t>(r.perfPhysMem),
+                                        static_cast<std::int64_t>(r.perfPageFile),
+                                        milli(r.perfPagesIn),
+                                        milli(r.perfPagesOut),
+                                        0};
+        static_assert(std::size(numbers) == kNumbersPerRow);
+        for (const std::int64_t v : numbers) {
+            p = std::to_chars(p, end, v).ptr;
+            *p++ = '\t';
+        }
+    }
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+    return writeSyncRename(s, bytes);
+}
+
+// The floor against the same system work, in turns: how far under the budget the save could
+// come at best on this machine.
+void BM_FloorAgainstWriteSyncRename(benchmark::State& state) {
+    Setup& s = setup();
+    const std::string bytes = savedBytes(s);
+    if (bytes.empty()) {
+        state.SkipWithError("the log could not be saved");
+        return;
+    }
+    std::vector<char> room;
+    bench::Turns turns;
+    if (bench::timeInTurns(
+            state, turns, [&] { return convertWriteSyncRename(s, room, bytes); },
+            [&] { return writeSyncRename(s, bytes); })) {
+        turns.report(state, "floorMs", "writeSyncRenameMs", 1e3);
+    }
+}
+BENCHMARK(BM_FloorAgainstWriteSyncRename)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 const bool registered = bench::registerBudget(
     {"log save / write, sync and rename", "x", 1.3,
-     [](const bench::Results& r) { return r.counter("BM_SaveAgainstWriteSyncRename", "ratio"); }});
+     [](const bench::Results& r) { return r.counter("BM_SaveAgainstWriteSyncRename", "ratio"); },
+     [](const bench::Results& r) { return r.counter("BM_FloorAgainstWriteSyncRename", "ratio"); }});
 
 }  // namespace
 }  // namespace tarnel
