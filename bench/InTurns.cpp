@@ -4,15 +4,12 @@
 #include <chrono>
 
 namespace tarnel::bench {
-namespace {
 
 double median(std::vector<double> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
 }
-
-}  // namespace
 
 void Turns::add(double a, double b) {
     a_.push_back(a);

@@ -11,6 +11,9 @@
 
 namespace tarnel::bench {
 
+// The middle value (the upper of the two middle ones); values must not be empty.
+double median(std::vector<double> values);
+
 class Turns {
   public:
     void add(double a, double b);

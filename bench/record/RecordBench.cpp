@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchBudget.h"
+#include "bench/InTurns.h"
 #include "platform/files/OutputFile.h"
 #include "platform/scripted/ScriptedPlatform.h"
 #include "record/Recorder.h"
@@ -159,8 +161,10 @@ class Started {
 
 // The least a sample of the record can ask of the system, in a child of its own so that its
 // processor time is measured as the record's is: one timed wake, the executable's link, the
-// process's stat, io and status through files kept open, and one row appended to a log.
-pid_t startLeastSampler(pid_t target, const std::string& log) {
+// process's stat, io and status through files kept open, and one row appended to a log. With
+// machine set, it also reads what the row's machine figures come from once a second, as the record
+// does: /proc/stat, diskstats, meminfo and vmstat.
+pid_t startLeastSampler(pid_t target, const std::string& log, bool machine) {
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
@@ -171,21 +175,32 @@ pid_t startLeastSampler(pid_t target, const std::string& log) {
     const std::array<int, 3> files{::openat(dir, "stat", O_RDONLY | O_CLOEXEC),
                                    ::openat(dir, "io", O_RDONLY | O_CLOEXEC),
                                    ::openat(dir, "status", O_RDONLY | O_CLOEXEC)};
+    const std::array<int, 4> machineFiles{::open("/proc/stat", O_RDONLY | O_CLOEXEC),
+                                          ::open("/proc/diskstats", O_RDONLY | O_CLOEXEC),
+                                          ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC),
+                                          ::open("/proc/vmstat", O_RDONLY | O_CLOEXEC)};
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    std::array<char, 4096> buffer{};
+    std::array<char, 8192> buffer{};
     std::array<char, 240> row{};  // about a row of the watch log
     row.fill('0');
     row[row.size() - 2] = '\r';
     row[row.size() - 1] = '\n';
-    for (;;) {
-        const timespec cycle{0, 100'000'000};
-        ::ppoll(nullptr, 0, &cycle, nullptr);
+    for (int cycle = 0;; ++cycle) {
+        const timespec wait{0, 100'000'000};
+        ::ppoll(nullptr, 0, &wait, nullptr);
         if (::readlinkat(dir, "exe", buffer.data(), buffer.size()) < 0) {
             _exit(1);
         }
         for (const int file : files) {
             if (::pread(file, buffer.data(), buffer.size(), 0) < 0) {
                 _exit(1);
+            }
+        }
+        if (machine && cycle % 10 == 0) {
+            for (const int file : machineFiles) {
+                if (::pread(file, buffer.data(), buffer.size(), 0) < 0) {
+                    _exit(1);
+                }
             }
         }
         if (::write(out, row.data(), row.size()) < 0) {
@@ -199,46 +214,81 @@ std::int64_t linesIn(const std::string& path) {
     return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
 
-// Both watch the same idle process at once for the same stretch, after both have started; each
-// one's processor time over that stretch is divided by the samples it took in it.
+// A sampler's processor time over a stretch, divided by the rows it wrote in it.
+class PerSample {
+  public:
+    PerSample(const Started& sampler, std::string log) : sampler_(sampler), log_(std::move(log)) {}
+
+    void start() {
+        cpu_ = sampler_.cpuNs();
+        rows_ = linesIn(log_);
+    }
+    // NaN when it wrote no row.
+    double stop() const {
+        const std::int64_t rows = linesIn(log_) - rows_;
+        return rows > 0 && rows_ >= 3 ? (sampler_.cpuNs() - cpu_) / static_cast<double>(rows)
+                                      : std::nan("");
+    }
+
+  private:
+    const Started& sampler_;
+    std::string log_;
+    double cpu_ = 0;
+    std::int64_t rows_ = 0;
+};
+
+// The record, the least sampler and the least sampler that also reads the machine's figures, all
+// watching the same idle process at once for the same stretch, after all have started. Which of
+// them wakes first after the processor idled weighs on its cost: here two identical samplers
+// differ by up to two times in one round. So each round starts all afresh, in new phases, and the
+// medians of the rounds' ratios are reported.
 void BM_RecordBesideLeastSampler(benchmark::State& state) {
+    std::vector<double> tarnelUs;
+    std::vector<double> leastUs;
+    std::vector<double> floorUs;
+    std::vector<double> ratios;
+    std::vector<double> floorRatios;
     for (auto _ : state) {
         ScratchFolder folder;
         const std::string log = folder.file("watch.log");
-        const std::string leastLog = folder.file("least.log");
         Started target({"/bin/sleep", "600"}, true);
         const std::string pid = std::to_string(target.pid());
         Started tarnel({TARNEL_PROGRAM_PATH, "record", "--quiet", "--cycle", "100", "--pid", pid,
                         "--out", log},
                        true);
-        Started least(startLeastSampler(target.pid(), leastLog));
-        if (target.pid() == 0 || tarnel.pid() == 0 || least.pid() == 0) {
+        Started least(startLeastSampler(target.pid(), folder.file("least.log"), false));
+        Started floor(startLeastSampler(target.pid(), folder.file("floor.log"), true));
+        if (target.pid() == 0 || tarnel.pid() == 0 || least.pid() == 0 || floor.pid() == 0) {
             state.SkipWithError("a program could not be started");
             return;
         }
-        std::this_thread::sleep_for(2s);
-        const double tarnel0 = tarnel.cpuNs();
-        const double least0 = least.cpuNs();
-        const std::int64_t rows0 = linesIn(log);
-        const std::int64_t leastRows0 = linesIn(leastLog);
-        std::this_thread::sleep_for(8s);
-        const double tarnel1 = tarnel.cpuNs();
-        const double least1 = least.cpuNs();
-        const std::int64_t rows1 = linesIn(log);
-        const std::int64_t leastRows1 = linesIn(leastLog);
-        if (rows1 <= rows0 || rows0 < 3 || leastRows1 <= leastRows0) {
-            state.SkipWithError("the record took no samples");
+        std::array samplers{PerSample(tarnel, log), PerSample(least, folder.file("least.log")),
+                            PerSample(floor, folder.file("floor.log"))};
+        std::this_thread::sleep_for(1500ms);
+        for (PerSample& s : samplers) {
+            s.start();
+        }
+        std::this_thread::sleep_for(5s);
+        const double tarnelNs = samplers[0].stop();
+        const double leastNs = samplers[1].stop();
+        const double floorNs = samplers[2].stop();
+        if (std::isnan(tarnelNs + leastNs + floorNs)) {
+            state.SkipWithError("a sampler took no samples");
             return;
         }
-        const double tarnelPerSample = (tarnel1 - tarnel0) / static_cast<double>(rows1 - rows0);
-        const double leastPerSample =
-            (least1 - least0) / static_cast<double>(leastRows1 - leastRows0);
-        state.counters["tarnelUs"] = tarnelPerSample / 1000;
-        state.counters["leastUs"] = leastPerSample / 1000;
-        state.counters["ratio"] = tarnelPerSample / leastPerSample;
+        tarnelUs.push_back(tarnelNs / 1000);
+        leastUs.push_back(leastNs / 1000);
+        floorUs.push_back(floorNs / 1000);
+        ratios.push_back(tarnelNs / leastNs);
+        floorRatios.push_back(floorNs / leastNs);
     }
+    state.counters["tarnelUs"] = bench::median(tarnelUs);
+    state.counters["leastUs"] = bench::median(leastUs);
+    state.counters["floorUs"] = bench::median(floorUs);
+    state.counters["ratio"] = bench::median(ratios);
+    state.counters["floorRatio"] = bench::median(floorRatios);
 }
-BENCHMARK(BM_RecordBesideLeastSampler)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RecordBesideLeastSampler)->Unit(benchmark::kSecond)->Iterations(7);
 
 // A tree of n processes, all idle: a root and n - 1 children of it. Killed with its group.
 pid_t startIdleTree(int n) {
@@ -341,10 +391,12 @@ void BM_TreeRecordBesidePidstat(benchmark::State& state) {
 BENCHMARK(BM_TreeRecordBesidePidstat)->Unit(benchmark::kSecond)->Iterations(1);
 
 const bool registered =
-    bench::registerBudget({"record per sample / least sampler", "x", 1.2,
-                           [](const bench::Results& r) {
-                               return r.counter("BM_RecordBesideLeastSampler", "ratio");
-                           }}) &&
+    bench::registerBudget(
+        {"record per sample / least sampler", "x", 1.2,
+         [](const bench::Results& r) { return r.counter("BM_RecordBesideLeastSampler", "ratio"); },
+         [](const bench::Results& r) {
+             return r.counter("BM_RecordBesideLeastSampler", "floorRatio");
+         }}) &&
     bench::registerBudget({"record resident memory growth, sample 1000 to 100000", "MiB", 1.0,
                            [](const bench::Results& r) {
                                return r.counter("BM_StreamedRecordMemory", "growthMiB");
