@@ -166,12 +166,11 @@ void stopChild(pid_t child) {
     waitpid(child, nullptr, 0);
 }
 
-// A plain GTK 3 window of 14 entries and a graph watching the same process, started as its own
-// program, killed at the end.
+// A bare window of 14 entries and a graph watching the same process, plain GTK 3 or plain wx,
+// started as its own program, killed at the end.
 class BareWindow {
   public:
-    explicit BareWindow(pid_t watched) {
-        std::string path = BARE_GTK_WINDOW;
+    BareWindow(std::string path, pid_t watched) {
         std::string entries = "14";
         std::string target = std::to_string(watched);
         char* argv[] = {path.data(), entries.data(), target.data(), nullptr};
@@ -217,7 +216,7 @@ void BM_RunningCostAgainstBareWindow(benchmark::State& state) {
         state.SkipWithError("cannot start the watched process");
         return;
     }
-    BareWindow bare(child);
+    BareWindow bare(BARE_GTK_WINDOW, child);
     if (!bare.running()) {
         stopChild(child);
         state.SkipWithError("cannot start the bare window");
@@ -268,6 +267,44 @@ void BM_RunningCostAgainstBareWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningCostAgainstBareWindow)->Unit(benchmark::kSecond)->Iterations(8);
 
+// The floor under the running cost on this program's toolkit: the same bare window made with
+// wxWidgets against the GTK one, in turns of equal wall time, the one not measured stopped.
+void BM_BareWxWindowAgainstBareGtk(benchmark::State& state) {
+    constexpr auto kTurn = std::chrono::seconds(5);
+    const pid_t child = startBusyChild();
+    if (child == 0) {
+        state.SkipWithError("cannot start the watched process");
+        return;
+    }
+    BareWindow wx(BARE_WX_WINDOW, child);
+    BareWindow gtk(BARE_GTK_WINDOW, child);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    bench::Turns turns;
+    const auto percent = [&](BareWindow& measured, BareWindow& held) {
+        kill(held.pid(), SIGSTOP);
+        kill(measured.pid(), SIGCONT);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double before = cpuSeconds(measured.pid());
+        std::this_thread::sleep_for(kTurn);
+        const double after = cpuSeconds(measured.pid());
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
+        return 100.0 * (after - before) / wall.count();
+    };
+    for (auto _ : state) {
+        const double wxPercent = percent(wx, gtk);
+        turns.add(wxPercent, percent(gtk, wx));
+    }
+    kill(wx.pid(), SIGCONT);
+    stopChild(child);
+    if (!wx.running() || !gtk.running()) {
+        state.SkipWithError(
+            ("a bare window ended early: " + wx.ending() + ", " + gtk.ending()).c_str());
+        return;
+    }
+    turns.report(state, "wx_cpu_percent", "bare_cpu_percent", 1.0);
+}
+BENCHMARK(BM_BareWxWindowAgainstBareGtk)->Unit(benchmark::kSecond)->Iterations(6);
+
 const bool kRefreshBudget =
     bench::registerBudget({"one machine refresh", "us", 2000.0, [](const bench::Results& r) {
                                return r.nsPerIteration("BM_MachineRefresh") / 1000.0;
@@ -282,9 +319,9 @@ const bool kStartUpBudget = bench::registerBudget(
      [](const bench::Results& r) { return r.nsPerIteration("BM_StartUpToFirstPaint") / 1e6; }});
 const bool kRunningBudget = bench::registerBudget(
     {"running cost of a 100 ms watch of a busy child / bare GTK window changing the same figures",
-     "x", 1.0, [](const bench::Results& r) {
-         return r.counter("BM_RunningCostAgainstBareWindow", "ratio");
-     }});
+     "x", 1.0,
+     [](const bench::Results& r) { return r.counter("BM_RunningCostAgainstBareWindow", "ratio"); },
+     [](const bench::Results& r) { return r.counter("BM_BareWxWindowAgainstBareGtk", "ratio"); }});
 
 }  // namespace
 }  // namespace tarnel
