@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,12 +162,32 @@ class Started {
     pid_t pid_ = 0;
 };
 
-// The least a sample of the record can ask of the system, in a child of its own so that its
-// processor time is measured as the record's is: one timed wake, the executable's link, the
-// process's stat, io and status through files kept open, and one row appended to a log. With
-// machine set, it also reads what the row's machine figures come from once a second, as the record
-// does: /proc/stat, diskstats, meminfo and vmstat.
-pid_t startLeastSampler(pid_t target, const std::string& log, bool machine) {
+// Every number of a file's text, in order, into numbers; how many there were.
+std::size_t numbersOf(const char* text, std::size_t size, std::span<std::int64_t> numbers) {
+    std::size_t n = 0;
+    const char* const end = text + size;
+    for (const char* p = text; p < end && n < numbers.size();) {
+        if (*p < '0' || *p > '9') {
+            ++p;
+            continue;
+        }
+        p = std::from_chars(p, end, numbers[n++]).ptr;
+    }
+    return n;
+}
+
+enum class Sampler {
+    // One timed wake, the executable's link, the process's stat, io and status through files kept
+    // open, and a fixed row appended to a log.
+    Least,
+    // The least that makes the row's figures too: the same, the machine's /proc/stat, diskstats,
+    // meminfo and vmstat once a second as the record reads them, the files' numbers read by
+    // std::from_chars and the row's local date and time and 37 numbers written by std::to_chars.
+    Floor,
+};
+
+// A sampler in a child of its own, so that its processor time is measured as the record's is.
+pid_t startSampler(pid_t target, const std::string& log, Sampler kind) {
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
@@ -181,29 +204,60 @@ pid_t startLeastSampler(pid_t target, const std::string& log, bool machine) {
                                           ::open("/proc/vmstat", O_RDONLY | O_CLOEXEC)};
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     std::array<char, 8192> buffer{};
-    std::array<char, 240> row{};  // about a row of the watch log
-    row.fill('0');
-    row[row.size() - 2] = '\r';
-    row[row.size() - 1] = '\n';
+    std::array<std::int64_t, 512> numbers{};
+    std::array<char, 1024> row{};
+    std::size_t rowSize = 240;  // about a row of the watch log
+    std::fill_n(row.begin(), rowSize - 2, '0');
+    row[rowSize - 2] = '\r';
+    row[rowSize - 1] = '\n';
+    // The process's files in 4 KiB, as the least sampler always read them; vmstat takes more.
+    const auto readAll = [&](const auto& fds, std::size_t room) {
+        std::int64_t sum = 0;
+        for (const int fd : fds) {
+            const ssize_t n = ::pread(fd, buffer.data(), room, 0);
+            if (n < 0) {
+                _exit(1);
+            }
+            if (kind == Sampler::Floor) {
+                const std::size_t found =
+                    numbersOf(buffer.data(), static_cast<std::size_t>(n), numbers);
+                sum += found > 0 ? numbers[found - 1] : 0;
+            }
+        }
+        return sum;
+    };
+    std::int64_t machine = 0;
     for (int cycle = 0;; ++cycle) {
         const timespec wait{0, 100'000'000};
         ::ppoll(nullptr, 0, &wait, nullptr);
         if (::readlinkat(dir, "exe", buffer.data(), buffer.size()) < 0) {
             _exit(1);
         }
-        for (const int file : files) {
-            if (::pread(file, buffer.data(), buffer.size(), 0) < 0) {
-                _exit(1);
+        const std::int64_t process = readAll(files, 4096);
+        if (kind == Sampler::Floor) {
+            if (cycle % 10 == 0) {
+                machine = readAll(machineFiles, buffer.size());
             }
-        }
-        if (machine && cycle % 10 == 0) {
-            for (const int file : machineFiles) {
-                if (::pread(file, buffer.data(), buffer.size(), 0) < 0) {
-                    _exit(1);
-                }
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            char* p = row.data();
+            char* const end = row.data() + row.size();
+            for (const int v : {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                local.tm_hour, local.tm_min, local.tm_sec}) {
+                p = std::to_chars(p, end, v).ptr;
+                *p++ = ' ';
             }
+            for (std::int64_t i = 0; i < 31; ++i) {
+                p = std::to_chars(p, end, numbers[static_cast<std::size_t>(i)] + process + machine)
+                        .ptr;
+                *p++ = '\t';
+            }
+            *p++ = '\r';
+            *p++ = '\n';
+            rowSize = static_cast<std::size_t>(p - row.data());
         }
-        if (::write(out, row.data(), row.size()) < 0) {
+        if (::write(out, row.data(), rowSize) < 0) {
             _exit(1);
         }
     }
@@ -237,58 +291,65 @@ class PerSample {
     std::int64_t rows_ = 0;
 };
 
-// The record, the least sampler and the least sampler that also reads the machine's figures, all
-// watching the same idle process at once for the same stretch, after all have started. Which of
-// them wakes first after the processor idled weighs on its cost: here two identical samplers
-// differ by up to two times in one round. So each round starts all afresh, in new phases, and the
-// medians of the rounds' ratios are reported.
+// The record, the least sampler and the floor sampler watching the same idle process, in turns:
+// each alone for a stretch, the others held by SIGSTOP. Watching at once, which of them woke first
+// after the processor idled weighed on its cost, so that two identical samplers differed by up to
+// two times. The medians of the rounds' ratios are reported.
 void BM_RecordBesideLeastSampler(benchmark::State& state) {
-    std::vector<double> tarnelUs;
-    std::vector<double> leastUs;
-    std::vector<double> floorUs;
+    ScratchFolder folder;
+    const std::string log = folder.file("watch.log");
+    Started target({"/bin/sleep", "600"}, true);
+    const std::string pid = std::to_string(target.pid());
+    Started tarnel(
+        {TARNEL_PROGRAM_PATH, "record", "--quiet", "--cycle", "100", "--pid", pid, "--out", log},
+        true);
+    Started least(startSampler(target.pid(), folder.file("least.log"), Sampler::Least));
+    Started floor(startSampler(target.pid(), folder.file("floor.log"), Sampler::Floor));
+    if (target.pid() == 0 || tarnel.pid() == 0 || least.pid() == 0 || floor.pid() == 0) {
+        state.SkipWithError("a program could not be started");
+        return;
+    }
+    std::this_thread::sleep_for(1500ms);
+    std::array<const Started*, 3> samplers{&tarnel, &least, &floor};
+    std::array<PerSample, 3> perSample{PerSample(tarnel, log),
+                                       PerSample(least, folder.file("least.log")),
+                                       PerSample(floor, folder.file("floor.log"))};
+    std::array<std::vector<double>, 3> us;
     std::vector<double> ratios;
     std::vector<double> floorRatios;
     for (auto _ : state) {
-        ScratchFolder folder;
-        const std::string log = folder.file("watch.log");
-        Started target({"/bin/sleep", "600"}, true);
-        const std::string pid = std::to_string(target.pid());
-        Started tarnel({TARNEL_PROGRAM_PATH, "record", "--quiet", "--cycle", "100", "--pid", pid,
-                        "--out", log},
-                       true);
-        Started least(startLeastSampler(target.pid(), folder.file("least.log"), false));
-        Started floor(startLeastSampler(target.pid(), folder.file("floor.log"), true));
-        if (target.pid() == 0 || tarnel.pid() == 0 || least.pid() == 0 || floor.pid() == 0) {
-            state.SkipWithError("a program could not be started");
-            return;
+        std::array<double, 3> ns{};
+        for (std::size_t i = 0; i < samplers.size(); ++i) {
+            for (const Started* other : samplers) {
+                ::kill(other->pid(), other == samplers[i] ? SIGCONT : SIGSTOP);
+            }
+            // Past the sample a held sampler takes at once when let go.
+            std::this_thread::sleep_for(250ms);
+            perSample[i].start();
+            std::this_thread::sleep_for(1500ms);
+            ns[i] = perSample[i].stop();
+            us[i].push_back(ns[i] / 1000);
         }
-        std::array samplers{PerSample(tarnel, log), PerSample(least, folder.file("least.log")),
-                            PerSample(floor, folder.file("floor.log"))};
-        std::this_thread::sleep_for(1500ms);
-        for (PerSample& s : samplers) {
-            s.start();
-        }
-        std::this_thread::sleep_for(5s);
-        const double tarnelNs = samplers[0].stop();
-        const double leastNs = samplers[1].stop();
-        const double floorNs = samplers[2].stop();
-        if (std::isnan(tarnelNs + leastNs + floorNs)) {
+        if (std::isnan(ns[0] + ns[1] + ns[2])) {
             state.SkipWithError("a sampler took no samples");
-            return;
+            break;
         }
-        tarnelUs.push_back(tarnelNs / 1000);
-        leastUs.push_back(leastNs / 1000);
-        floorUs.push_back(floorNs / 1000);
-        ratios.push_back(tarnelNs / leastNs);
-        floorRatios.push_back(floorNs / leastNs);
+        ratios.push_back(ns[0] / ns[1]);
+        floorRatios.push_back(ns[2] / ns[1]);
     }
-    state.counters["tarnelUs"] = bench::median(tarnelUs);
-    state.counters["leastUs"] = bench::median(leastUs);
-    state.counters["floorUs"] = bench::median(floorUs);
+    for (const Started* sampler : samplers) {
+        ::kill(sampler->pid(), SIGCONT);
+    }
+    if (ratios.empty()) {
+        return;
+    }
+    state.counters["tarnelUs"] = bench::median(us[0]);
+    state.counters["leastUs"] = bench::median(us[1]);
+    state.counters["floorUs"] = bench::median(us[2]);
     state.counters["ratio"] = bench::median(ratios);
     state.counters["floorRatio"] = bench::median(floorRatios);
 }
-BENCHMARK(BM_RecordBesideLeastSampler)->Unit(benchmark::kSecond)->Iterations(7);
+BENCHMARK(BM_RecordBesideLeastSampler)->Unit(benchmark::kSecond)->Iterations(15);
 
 // A tree of n processes, all idle: a root and n - 1 children of it. Killed with its group.
 pid_t startIdleTree(int n) {
