@@ -14,6 +14,7 @@
 #include "inspector/core/HeapCells.h"
 #include "inspector/core/MapRows.h"
 #include "inspector/reading/InspectorReading.h"
+#include "platform/FreedMemory.h"
 #include "ui/TemplateDialog.h"
 #include "ui/VirtualList.h"
 
@@ -90,6 +91,9 @@ class CProcVirMem : public ui::TemplateDialog {
     // Empties the dump and shows it empty at once, while the next one is made.
     void ClearDump();
 
+    // First, so that what the lists and walks below held goes back to the system once they are
+    // gone: a big address space's rows are tens of megabytes.
+    ReturnsFreedMemory returnsFreedMemory_;
     Platform& platform_;
     std::uint32_t processId_ = 0;
     std::string processName_;

@@ -87,17 +87,19 @@ std::size_t LinuxPlatform::readMemory(const ProcessRef& process, std::uint64_t a
 
 bool LinuxPlatform::readHeaps(const ProcessRef& process, std::vector<std::uint64_t>& ids) {
     ids.clear();
-    if (!readMappings(process, heapMappings_)) {
+    // Read anew and let go at once: a big address space's mappings are many megabytes.
+    std::vector<Mapping> heapMappings;
+    if (!readMappings(process, heapMappings)) {
         return false;
     }
     const RemoteRead read = remoteReader(process);
     // The main heap first: most blocks live there.
-    for (const Mapping& m : heapMappings_) {
+    for (const Mapping& m : heapMappings) {
         if (linux_platform::isMainHeap(m)) {
             ids.push_back(m.start);
         }
     }
-    for (const Mapping& m : heapMappings_) {
+    for (const Mapping& m : heapMappings) {
         if (linux_platform::arenaHeapLayout(m, read)) {
             ids.push_back(m.start);
         }
@@ -108,13 +110,14 @@ bool LinuxPlatform::readHeaps(const ProcessRef& process, std::vector<std::uint64
 bool LinuxPlatform::readHeapBlocks(const ProcessRef& process, std::uint64_t heapId,
                                    std::size_t most, std::vector<HeapBlock>& blocks) {
     blocks.clear();
-    if (!readMappings(process, heapMappings_)) {
+    std::vector<Mapping> heapMappings;
+    if (!readMappings(process, heapMappings)) {
         return false;
     }
     const auto m = std::lower_bound(
-        heapMappings_.begin(), heapMappings_.end(), heapId,
+        heapMappings.begin(), heapMappings.end(), heapId,
         [](const Mapping& mapping, std::uint64_t id) { return mapping.start < id; });
-    if (m == heapMappings_.end() || m->start != heapId) {
+    if (m == heapMappings.end() || m->start != heapId) {
         return false;
     }
     const RemoteRead read = remoteReader(process);

@@ -76,8 +76,7 @@ class LinuxPlatform : public Platform {
     linux_platform::ReadBuffer buffer_;
     linux_platform::MemoryPeaks peaks_;
     linux_platform::MachineSources machine_;
-    // The mappings a heap query looks through, and its walk with its window of the heap.
-    std::vector<Mapping> heapMappings_;
+    // A heap query's walk with its window of the heap.
     linux_platform::ChunkWalk chunks_;
     std::uint64_t ticksPerSecond_;
     std::uint64_t bootNs_;  // from 1970 to boot
