@@ -2,8 +2,8 @@
 // process_vm_readv, the C library's heaps read from outside.
 #include <sys/uio.h>
 
-#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/MapsText.h"
@@ -85,41 +85,59 @@ std::size_t LinuxPlatform::readMemory(const ProcessRef& process, std::uint64_t a
     return readRemote(process, address, into);
 }
 
-bool LinuxPlatform::readHeaps(const ProcessRef& process, std::vector<std::uint64_t>& ids) {
-    ids.clear();
-    // Read anew and let go at once: a big address space's mappings are many megabytes.
-    std::vector<Mapping> heapMappings;
-    if (!readMappings(process, heapMappings)) {
+bool LinuxPlatform::visitMappings(const ProcessRef& process,
+                                  const std::function<bool(const Mapping&)>& visit) {
+    if (!readsAddressSpace(process)) {
         return false;
     }
+    linux_platform::ReadBuffer text;
+    const auto maps = text.readToEndAt(process.state().dirFd, "maps");
+    bool any = false;
+    if (!maps || !linux_platform::visitMaps(*maps, [&](const Mapping& m) {
+            any = true;
+            return visit(m);
+        })) {
+        return false;
+    }
+    return any && !hasEnded(process.state().pidFd);
+}
+
+bool LinuxPlatform::readHeaps(const ProcessRef& process, std::vector<std::uint64_t>& ids) {
+    ids.clear();
     const RemoteRead read = remoteReader(process);
     // The main heap first: most blocks live there.
-    for (const Mapping& m : heapMappings) {
-        if (linux_platform::isMainHeap(m)) {
-            ids.push_back(m.start);
-        }
+    std::vector<std::uint64_t> arenas;
+    if (!visitMappings(process, [&](const Mapping& m) {
+            if (linux_platform::isMainHeap(m)) {
+                ids.push_back(m.start);
+            }
+            if (linux_platform::arenaHeapLayout(m, read)) {
+                arenas.push_back(m.start);
+            }
+            return true;
+        })) {
+        ids.clear();
+        return false;
     }
-    for (const Mapping& m : heapMappings) {
-        if (linux_platform::arenaHeapLayout(m, read)) {
-            ids.push_back(m.start);
-        }
-    }
+    ids.insert(ids.end(), arenas.begin(), arenas.end());
     return !hasEnded(process.state().pidFd);
 }
 
 bool LinuxPlatform::readHeapBlocks(const ProcessRef& process, std::uint64_t heapId,
                                    std::size_t most, std::vector<HeapBlock>& blocks) {
     blocks.clear();
-    std::vector<Mapping> heapMappings;
-    if (!readMappings(process, heapMappings)) {
+    std::optional<Mapping> heap;
+    if (!visitMappings(process,
+                       [&](const Mapping& m) {
+                           if (m.start == heapId) {
+                               heap = m;
+                           }
+                           return m.start < heapId;
+                       }) ||
+        !heap) {
         return false;
     }
-    const auto m = std::lower_bound(
-        heapMappings.begin(), heapMappings.end(), heapId,
-        [](const Mapping& mapping, std::uint64_t id) { return mapping.start < id; });
-    if (m == heapMappings.end() || m->start != heapId) {
-        return false;
-    }
+    const Mapping* m = &*heap;
     const RemoteRead read = remoteReader(process);
     const auto layout = linux_platform::isMainHeap(*m) ? linux_platform::mainHeapLayout(*m)
                                                        : linux_platform::arenaHeapLayout(*m, read);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,9 @@ class LinuxPlatform : public Platform {
                            std::span<std::uint8_t> into);
     // readRemote through process, for as long as the reference lasts.
     linux_platform::RemoteRead remoteReader(const ProcessRef& process);
+    // The process's mappings as visitMaps gives them, read afresh and held by no one after: what
+    // the heap queries look through. False when they cannot be read or the process ended.
+    bool visitMappings(const ProcessRef& process, const std::function<bool(const Mapping&)>& visit);
 
     linux_platform::UniqueFd procRoot_;
     linux_platform::UniqueFd sysRoot_;

@@ -113,26 +113,36 @@ bool parseLine(std::string_view line, Mapping& m) {
 
 }  // namespace
 
-bool parseMaps(std::string_view text, std::vector<Mapping>& out) {
-    std::size_t count = 0;
+bool visitMaps(std::string_view text, const std::function<bool(const Mapping&)>& visit) {
+    Mapping m;
     std::uint64_t previousEnd = 0;
-    bool sound = true;
     while (const auto line = takeLine(text)) {
-        if (count == out.size()) {
-            out.emplace_back();
-        }
-        Mapping& m = out[count];
         if (!parseLine(*line, m) || m.start < previousEnd) {
-            sound = false;
-            break;
+            return false;
         }
         if (m.start >= kUserSpaceTop) {
             continue;
         }
         m.end = std::min(m.end, kUserSpaceTop);
         previousEnd = m.end;
-        ++count;
+        if (!visit(m)) {
+            break;
+        }
     }
+    return true;
+}
+
+bool parseMaps(std::string_view text, std::vector<Mapping>& out) {
+    std::size_t count = 0;
+    const bool sound = visitMaps(text, [&out, &count](const Mapping& m) {
+        if (count == out.size()) {
+            out.push_back(m);
+        } else {
+            out[count] = m;
+        }
+        ++count;
+        return true;
+    });
     out.resize(sound ? count : 0);
     return sound;
 }
