@@ -2,9 +2,7 @@
 // text entries. Alone it is shown and left idle until it is killed. Given a process id too, it
 // watches that process as a plain toolkit program would: every 100 ms it shows the watch's
 // changing figures in its first 14 entries and adds one point to a graph drawn whole.
-#include <fcntl.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>

@@ -137,10 +137,10 @@ bool LinuxPlatform::readHeapBlocks(const ProcessRef& process, std::uint64_t heap
         !heap) {
         return false;
     }
-    const Mapping* m = &*heap;
     const RemoteRead read = remoteReader(process);
-    const auto layout = linux_platform::isMainHeap(*m) ? linux_platform::mainHeapLayout(*m)
-                                                       : linux_platform::arenaHeapLayout(*m, read);
+    const auto layout = linux_platform::isMainHeap(*heap)
+                            ? linux_platform::mainHeapLayout(*heap)
+                            : linux_platform::arenaHeapLayout(*heap, read);
     if (!layout) {
         return false;
     }
